@@ -1,0 +1,7 @@
+#include "core/register.h"
+
+namespace game {
+
+void registerGameComponents(engine::ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "platform/physics.h"
+
+namespace engine {
+
+void Physics::step() { (void)world_; }
+
+}  // namespace engine

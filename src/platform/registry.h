@@ -1,0 +1,298 @@
+// The registry of component kinds: for each kind its name in level data, a factory and its
+// public fields. The level loader uses it to build objects from JSON and to report misspelt
+// kinds and fields, wrong types and dangling paths; cloning uses it to copy field values.
+//
+//   registry.add<PlayerMove>("PlayerMove")
+//       .field("bz1", &PlayerMove::bz1)
+//       .field("anm", &PlayerMove::anm, Required);
+#pragma once
+
+#include <functional>
+#include <map>
+#include <glm/glm.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// Maps originals to copies while a subtree is cloned, so references inside it follow the copy.
+class CloneMap {
+ public:
+  void add(const GameObject* from, GameObject* to) { objects_[from] = to; }
+  void add(const Component* from, Component* to) { components_[from] = to; }
+  GameObject* find(const GameObject* from) const;
+  Component* find(const Component* from) const;
+
+ private:
+  std::unordered_map<const GameObject*, GameObject*> objects_;
+  std::unordered_map<const Component*, Component*> components_;
+};
+
+// What a field loader needs: where it is (for messages) and how to resolve object paths later.
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  virtual void error(const std::string& message) = 0;
+  // Resolves a path once the whole file is built; the callback gets nullptr for "no object".
+  // It returns an error message, or empty when the object fits.
+  virtual void resolveLater(std::string path,
+                            std::function<std::string(GameObject*)> assign) = 0;
+};
+
+enum FieldFlag { Optional = 0, Required = 1 };
+
+struct FieldSpec {
+  std::string name;
+  std::string typeName;  // shown in messages and docs: "int", "object path", "list of float"...
+  bool required = false;
+  std::function<void(Component&, const Json&, LoadContext&)> load;
+  std::function<void(Component&, const Component&, const CloneMap&)> copy;
+};
+
+struct KindSpec {
+  std::string name;
+  std::type_index type = typeid(void);
+  std::function<std::unique_ptr<Component>()> make;
+  std::vector<FieldSpec> fields;
+  const FieldSpec* field(std::string_view name) const;
+};
+
+// How a field type reads from JSON and follows a clone. Specialised below for every type the
+// level data can hold.
+template <class M, class = void>
+struct FieldCodec;
+
+template <class T>
+class KindBuilder {
+ public:
+  explicit KindBuilder(KindSpec& spec) : spec_(&spec) {}
+
+  template <class M>
+  KindBuilder& field(std::string name, M T::*member, FieldFlag flag = Optional) {
+    FieldSpec f;
+    f.name = std::move(name);
+    f.typeName = FieldCodec<M>::typeName();
+    f.required = flag == Required;
+    f.load = [member](Component& c, const Json& j, LoadContext& ctx) {
+      FieldCodec<M>::load(static_cast<T&>(c).*member, j, ctx);
+    };
+    f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
+      FieldCodec<M>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
+    };
+    spec_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // An enumeration stored in level data by its members' names.
+  template <class E>
+  KindBuilder& enumField(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names,
+                         FieldFlag flag = Optional) {
+    FieldSpec f;
+    f.name = std::move(name);
+    f.typeName = "one of";
+    for (const auto& [n, v] : names) f.typeName += " \"" + n + "\"";
+    f.required = flag == Required;
+    f.load = [member, names, tn = f.typeName](Component& c, const Json& j, LoadContext& ctx) {
+      if (j.is_string()) {
+        for (const auto& [n, v] : names) {
+          if (n == j.get<std::string>()) {
+            static_cast<T&>(c).*member = v;
+            return;
+          }
+        }
+      } else if (j.is_number_integer()) {
+        static_cast<T&>(c).*member = static_cast<E>(j.get<int>());
+        return;
+      }
+      ctx.error("expected " + tn + ", got " + j.dump());
+    };
+    f.copy = [member](Component& dst, const Component& src, const CloneMap&) {
+      static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
+    };
+    spec_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+ private:
+  KindSpec* spec_;
+};
+
+class ComponentRegistry {
+ public:
+  template <class T>
+  KindBuilder<T> add(std::string name) {
+    auto spec = std::make_unique<KindSpec>();
+    spec->name = name;
+    spec->type = typeid(T);
+    spec->make = [] { return std::make_unique<T>(); };
+    KindSpec& ref = *spec;
+    byType_[ref.type] = &ref;
+    byName_[name] = &ref;
+    kinds_.push_back(std::move(spec));
+    return KindBuilder<T>(ref);
+  }
+
+  const KindSpec* find(std::string_view name) const;
+  const KindSpec* find(std::type_index type) const;
+  const KindSpec* kindOf(const Component& c) const { return find(typeid(c)); }
+  const std::vector<std::unique_ptr<KindSpec>>& kinds() const { return kinds_; }
+
+ private:
+  std::vector<std::unique_ptr<KindSpec>> kinds_;
+  std::unordered_map<std::type_index, KindSpec*> byType_;
+  std::map<std::string, KindSpec*, std::less<>> byName_;
+};
+
+// --- Codecs ----------------------------------------------------------------------------------
+
+std::string describeJson(const Json& j);  // a short description for "got ..." messages
+
+template <class M>
+struct PlainCodec {
+  static void copy(M& dst, const M& src, const CloneMap&) { dst = src; }
+};
+
+template <>
+struct FieldCodec<bool> : PlainCodec<bool> {
+  static std::string typeName() { return "bool"; }
+  static void load(bool& out, const Json& j, LoadContext& ctx) {
+    if (j.is_boolean()) out = j.get<bool>();
+    else ctx.error("expected a bool, got " + describeJson(j));
+  }
+};
+
+template <>
+struct FieldCodec<int> : PlainCodec<int> {
+  static std::string typeName() { return "int"; }
+  static void load(int& out, const Json& j, LoadContext& ctx) {
+    if (j.is_number_integer()) out = j.get<int>();
+    else ctx.error("expected an int, got " + describeJson(j));
+  }
+};
+
+template <>
+struct FieldCodec<float> : PlainCodec<float> {
+  static std::string typeName() { return "float"; }
+  static void load(float& out, const Json& j, LoadContext& ctx) {
+    if (j.is_number()) out = j.get<float>();
+    else ctx.error("expected a number, got " + describeJson(j));
+  }
+};
+
+template <>
+struct FieldCodec<std::string> : PlainCodec<std::string> {
+  static std::string typeName() { return "string"; }
+  static void load(std::string& out, const Json& j, LoadContext& ctx) {
+    if (j.is_string()) out = j.get<std::string>();
+    else ctx.error("expected a string, got " + describeJson(j));
+  }
+};
+
+bool loadVector(const Json& j, float* out, int n, int minN);
+
+template <int N>
+struct FieldCodec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, float, glm::defaultp>> {
+  static std::string typeName() {
+    return N == 4 ? "colour (\"#RRGGBB[AA]\" or [r, g, b, a])" : "list of " + std::to_string(N) + " numbers";
+  }
+  static void load(glm::vec<N, float, glm::defaultp>& out, const Json& j, LoadContext& ctx) {
+    glm::vec<N, float, glm::defaultp> v = out;
+    if (!loadVector(j, &v[0], N, N == 4 ? 3 : N)) {
+      ctx.error("expected " + typeName() + ", got " + describeJson(j));
+      return;
+    }
+    out = v;
+  }
+};
+
+// A reference to an object, by path: "Root/Child" (from this file's roots), "./Child" or
+// "../Sibling" (from the component's object), "@name" (a loadable template), or null.
+template <>
+struct FieldCodec<Ref<GameObject>> {
+  static std::string typeName() { return "object path"; }
+  static void load(Ref<GameObject>& out, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    if (!j.is_string()) {
+      ctx.error("expected an object path, got " + describeJson(j));
+      return;
+    }
+    Ref<GameObject>* slot = &out;
+    ctx.resolveLater(j.get<std::string>(), [slot](GameObject* o) {
+      *slot = o;
+      return std::string();
+    });
+  }
+  static void copy(Ref<GameObject>& dst, const Ref<GameObject>& src, const CloneMap& map) {
+    GameObject* mapped = map.find(src.get());
+    dst = mapped ? mapped : src.get();
+  }
+};
+
+// A reference to a component of kind C on the object at a path.
+template <class C>
+struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
+  static std::string typeName() { return "path of an object with the component"; }
+  static void load(Ref<C>& out, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+      out = nullptr;
+      return;
+    }
+    if (!j.is_string()) {
+      ctx.error("expected an object path, got " + describeJson(j));
+      return;
+    }
+    Ref<C>* slot = &out;
+    ctx.resolveLater(j.get<std::string>(), [slot](GameObject* o) {
+      if (!o) {
+        *slot = nullptr;
+        return std::string();
+      }
+      C* c = o->getComponent<C>();
+      if (!c) return std::string("the object has no component of the expected kind");
+      *slot = c;
+      return std::string();
+    });
+  }
+  static void copy(Ref<C>& dst, const Ref<C>& src, const CloneMap& map) {
+    Component* mapped = map.find(static_cast<const Component*>(src.get()));
+    dst = mapped ? static_cast<C*>(mapped) : src.get();
+  }
+};
+
+template <class M>
+struct FieldCodec<std::vector<M>> {
+  static std::string typeName() { return "list of " + FieldCodec<M>::typeName(); }
+  static void load(std::vector<M>& out, const Json& j, LoadContext& ctx) {
+    if (!j.is_array()) {
+      ctx.error("expected a " + typeName() + ", got " + describeJson(j));
+      return;
+    }
+    // Sized first: deferred path resolution keeps pointers to the elements.
+    out.assign(j.size(), M{});
+    for (std::size_t i = 0; i < j.size(); ++i) FieldCodec<M>::load(out[i], j[i], ctx);
+  }
+  static void copy(std::vector<M>& dst, const std::vector<M>& src, const CloneMap& map) {
+    dst.assign(src.size(), M{});
+    for (std::size_t i = 0; i < src.size(); ++i) FieldCodec<M>::copy(dst[i], src[i], map);
+  }
+};
+
+// Engine components that level data can place (colliders, renderers, UI...). Game subsystems
+// add their own kinds next to these.
+void registerEngineComponents(ComponentRegistry& registry);
+
+}  // namespace engine

@@ -1,0 +1,394 @@
+#include "platform/resources.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "platform/registry.h"
+#include "platform/world.h"
+
+namespace engine {
+
+namespace {
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t prev = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cur = row[j];
+      const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                        std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, prev + (same ? 0 : 1)});
+      prev = cur;
+    }
+  }
+  return row[b.size()];
+}
+
+std::string suggestion(std::string_view word, const std::vector<std::string>& options) {
+  std::string best;
+  std::size_t bestD = std::max<std::size_t>(2, word.size() / 3) + 1;
+  for (const auto& o : options) {
+    const std::size_t d = editDistance(word, o);
+    if (d < bestD) {
+      bestD = d;
+      best = o;
+    }
+  }
+  return best.empty() ? std::string() : " (did you mean \"" + best + "\"?)";
+}
+
+const std::vector<std::string> kObjectKeys = {"name",     "tag",      "active",     "position", "rotation",
+                                              "scale",    "components", "children", "template", "overrides"};
+const std::vector<std::string> kOverrideKeys = {"name",  "tag",        "active",  "position",
+                                                "rotation", "scale", "components", "children"};
+
+}  // namespace
+
+std::string LoadIssue::format() const {
+  std::string s = file;
+  if (!object.empty()) s += ": " + object;
+  if (!field.empty()) s += ": " + field;
+  return s + ": " + message;
+}
+
+// Builds one file: objects first, then every path reference once all objects exist.
+class Resources::FileBuilder : public LoadContext {
+ public:
+  FileBuilder(Resources& res, std::string file) : res_(res), world_(res.world_), file_(std::move(file)) {}
+
+  std::vector<LoadIssue> issues;
+  std::vector<GameObject*> roots;
+
+  void buildFile(const Json& doc) {
+    if (!doc.is_object()) {
+      fail("", "", "the file must hold a JSON object with an \"objects\" list");
+      return;
+    }
+    for (const auto& [key, value] : doc.items()) {
+      if (key != "objects" && key != "comment") fail("", key, "unknown key" + suggestion(key, {"objects"}));
+    }
+    const auto it = doc.find("objects");
+    if (it == doc.end() || !it->is_array()) {
+      fail("", "objects", "missing list of root objects");
+      return;
+    }
+    for (std::size_t i = 0; i < it->size(); ++i) {
+      if (GameObject* o = buildObject((*it)[i], &world_.templateShelf(), "", i)) roots.push_back(o);
+    }
+    resolveAll();
+  }
+
+  // LoadContext
+  void error(const std::string& message) override { fail(objectPath_, field_, message); }
+  void resolveLater(std::string path, std::function<std::string(GameObject*)> assign) override {
+    pending_.push_back({std::move(path), std::move(assign), currentObject_, objectPath_, field_});
+  }
+
+ private:
+  struct Pending {
+    std::string path;
+    std::function<std::string(GameObject*)> assign;
+    GameObject* from;
+    std::string objectPath;
+    std::string field;
+  };
+
+  void fail(const std::string& object, const std::string& field, const std::string& message) {
+    issues.push_back({file_, object, field, message});
+  }
+
+  static std::string join(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+  }
+
+  GameObject* buildObject(const Json& j, GameObject* parent, const std::string& parentPath, std::size_t index) {
+    const std::string fallback = join(parentPath, "[" + std::to_string(index) + "]");
+    if (!j.is_object()) {
+      fail(fallback, "", "an object must be a JSON object, got " + describeJson(j));
+      return nullptr;
+    }
+    std::string name;
+    if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+    const std::string path = name.empty() ? fallback : join(parentPath, name);
+    for (const auto& [key, value] : j.items()) {
+      if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end() && key != "comment")
+        fail(path, key, "unknown key" + suggestion(key, kObjectKeys));
+    }
+
+    GameObject* o = nullptr;
+    if (auto t = j.find("template"); t != j.end()) {
+      if (!t->is_string()) {
+        fail(path, "template", "expected a template name, got " + describeJson(*t));
+        return nullptr;
+      }
+      GameObject* tpl = res_.loadTemplateFor(t->get<std::string>(), [&](const std::string& m) { fail(path, "template", m); });
+      if (!tpl) return nullptr;
+      o = &world_.clone(*tpl, parent);
+      if (!name.empty()) o->setName(name);
+    } else {
+      if (name.empty()) fail(path, "name", "missing object name");
+      o = &world_.createObject(name.empty() ? "?" : name, parent);
+    }
+    applyObjectKeys(*o, j, path);
+    if (auto ov = j.find("overrides"); ov != j.end()) applyOverrides(*o, *ov, path);
+    return o;
+  }
+
+  void applyObjectKeys(GameObject& o, const Json& j, const std::string& path) {
+    auto vec3Key = [&](const char* key, auto setter) {
+      auto it = j.find(key);
+      if (it == j.end()) return;
+      glm::vec3 v(0.0f);
+      if (!loadVector(*it, &v[0], 3, 3)) fail(path, key, std::string("expected a list of 3 numbers, got ") + describeJson(*it));
+      else setter(v);
+    };
+    if (auto it = j.find("name"); it != j.end() && !it->is_string())
+      fail(path, "name", "expected a string, got " + describeJson(*it));
+    if (auto it = j.find("tag"); it != j.end()) {
+      if (it->is_string()) o.setTag(it->get<std::string>());
+      else fail(path, "tag", "expected a string, got " + describeJson(*it));
+    }
+    if (auto it = j.find("active"); it != j.end()) {
+      if (it->is_boolean()) o.setActiveFlag(it->get<bool>());
+      else fail(path, "active", "expected a bool, got " + describeJson(*it));
+    }
+    vec3Key("position", [&](glm::vec3 v) { o.setLocalPosition(v); });
+    vec3Key("rotation", [&](glm::vec3 v) { o.setLocalEulerAngles(v); });
+    vec3Key("scale", [&](glm::vec3 v) { o.setLocalScale(v); });
+
+    if (auto it = j.find("components"); it != j.end()) {
+      if (!it->is_array()) fail(path, "components", "expected a list of components, got " + describeJson(*it));
+      else
+        for (const auto& c : *it) addComponent(o, c, path);
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+      if (!it->is_array()) fail(path, "children", "expected a list of objects, got " + describeJson(*it));
+      else
+        for (std::size_t i = 0; i < it->size(); ++i) buildObject((*it)[i], &o, path, o.childCount());
+    }
+  }
+
+  void addComponent(GameObject& o, const Json& c, const std::string& path) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+      fail(path, "components", "each component needs a \"type\" naming its kind, got " + describeJson(c));
+      return;
+    }
+    const std::string type = c["type"].get<std::string>();
+    const KindSpec* kind = world_.registry().find(type);
+    if (!kind) {
+      std::vector<std::string> names;
+      for (const auto& k : world_.registry().kinds()) names.push_back(k->name);
+      fail(path, type, "unknown component kind" + suggestion(type, names));
+      return;
+    }
+    Component& comp = o.attach(kind->make());
+    setFields(o, comp, *kind, c, path, true);
+  }
+
+  void setFields(GameObject& o, Component& comp, const KindSpec& kind, const Json& c, const std::string& path,
+                 bool checkRequired) {
+    std::vector<std::string> names;
+    for (const auto& f : kind.fields) names.push_back(f.name);
+    currentObject_ = &o;
+    objectPath_ = path;
+    for (const auto& [key, value] : c.items()) {
+      if (key == "type" || key == "comment") continue;
+      const FieldSpec* f = kind.field(key);
+      if (!f) {
+        fail(path, kind.name + "." + key, "unknown field" + suggestion(key, names));
+        continue;
+      }
+      field_ = kind.name + "." + key;
+      f->load(comp, value, *this);
+    }
+    field_.clear();
+    if (!checkRequired) return;
+    for (const auto& f : kind.fields) {
+      if (f.required && !c.contains(f.name))
+        fail(path, kind.name + "." + f.name, "missing required field (" + f.typeName + ")");
+    }
+  }
+
+  // Overrides change objects inside a placed template: {"Child/Path": {"active": false,
+  // "components": {"Kind": {"field": value}}}}; the empty path is the placed object itself.
+  void applyOverrides(GameObject& placed, const Json& ov, const std::string& path) {
+    if (!ov.is_object()) {
+      fail(path, "overrides", "expected an object of paths, got " + describeJson(ov));
+      return;
+    }
+    for (const auto& [sub, change] : ov.items()) {
+      GameObject* target = sub.empty() ? &placed : placed.find(sub);
+      const std::string tpath = sub.empty() ? path : join(path, sub);
+      if (!target) {
+        fail(path, "overrides", "no object at \"" + sub + "\" inside the placed template");
+        continue;
+      }
+      if (!change.is_object()) {
+        fail(tpath, "overrides", "expected an object, got " + describeJson(change));
+        continue;
+      }
+      for (const auto& [key, value] : change.items()) {
+        if (std::find(kOverrideKeys.begin(), kOverrideKeys.end(), key) == kOverrideKeys.end())
+          fail(tpath, key, "unknown key" + suggestion(key, kOverrideKeys));
+      }
+      Json plain = change;
+      plain.erase("components");
+      applyObjectKeys(*target, plain, tpath);
+      if (auto it = change.find("components"); it != change.end()) {
+        if (!it->is_object()) {
+          fail(tpath, "components", "expected {\"Kind\": {fields}}, got " + describeJson(*it));
+          continue;
+        }
+        for (const auto& [type, fields] : it->items()) {
+          const KindSpec* kind = world_.registry().find(type);
+          Component* comp = nullptr;
+          if (kind)
+            for (const auto& c : target->components())
+              if (std::type_index(typeid(*c)) == kind->type) comp = c.get();
+          if (!comp) {
+            fail(tpath, type, "the object has no component of this kind to override");
+            continue;
+          }
+          if (!fields.is_object()) {
+            fail(tpath, type, "expected an object of fields, got " + describeJson(fields));
+            continue;
+          }
+          setFields(*target, *comp, *kind, fields, tpath, false);
+        }
+      }
+    }
+  }
+
+  void resolveAll() {
+    for (auto& p : pending_) {
+      GameObject* found = nullptr;
+      std::string problem;
+      if (!p.path.empty() && p.path[0] == '@') {
+        found = res_.loadTemplateFor(p.path.substr(1), [&](const std::string& m) { problem = m; });
+        if (!found && problem.empty()) problem = "no template \"" + p.path.substr(1) + "\"";
+      } else if (p.path.rfind("./", 0) == 0 || p.path.rfind("../", 0) == 0 || p.path == ".") {
+        found = p.from->find(p.path);
+        if (!found) problem = "no object at \"" + p.path + "\" from \"" + p.objectPath + "\"";
+      } else {
+        const auto slash = p.path.find('/');
+        const std::string first = p.path.substr(0, slash);
+        for (GameObject* r : roots) {
+          if (r->name() == first) {
+            found = slash == std::string::npos ? r : r->find(p.path.substr(slash + 1));
+            if (found) break;
+          }
+        }
+        if (!found) problem = "no object at path \"" + p.path + "\"";
+      }
+      if (found) problem = p.assign(found);
+      if (!problem.empty()) issues.push_back({file_, p.objectPath, p.field, problem});
+    }
+    pending_.clear();
+  }
+
+  Resources& res_;
+  World& world_;
+  std::string file_;
+  std::vector<Pending> pending_;
+  GameObject* currentObject_ = nullptr;
+  std::string objectPath_;
+  std::string field_;
+};
+
+Resources::Resources(World& world, std::filesystem::path dir) : world_(world), dir_(std::move(dir)) {}
+
+bool Resources::validTemplateName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
+  });
+}
+
+std::filesystem::path Resources::templatePath(std::string_view name) const {
+  return dir_ / "templates" / (std::string(name) + ".json");
+}
+
+GameObject* Resources::loadTemplateFor(std::string_view name, const std::function<void(const std::string&)>& report) {
+  if (!validTemplateName(name)) {
+    report("\"" + std::string(name) + "\" is not a template name (letters, digits, '_', '-', '.')");
+    return nullptr;
+  }
+  if (auto it = templates_.find(name); it != templates_.end()) {
+    if (!it->second) report("template \"" + std::string(name) + "\" has problems (see above)");
+    return it->second;
+  }
+  if (std::find(loading_.begin(), loading_.end(), name) != loading_.end()) {
+    report("template \"" + std::string(name) + "\" places itself (a cycle)");
+    return nullptr;
+  }
+  const auto path = templatePath(name);
+  if (!std::filesystem::exists(path)) {
+    report("no template \"" + std::string(name) + "\" (" + path.string() + " does not exist)");
+    return nullptr;
+  }
+  loading_.emplace_back(name);
+  std::vector<GameObject*> roots;
+  auto issues = build(path, roots);
+  loading_.pop_back();
+  if (issues.empty() && roots.size() != 1)
+    issues.push_back({path.string(), "", "objects", "a template file holds exactly one root object"});
+  GameObject* result = issues.empty() ? roots.front() : nullptr;
+  if (!issues.empty()) {
+    for (const auto& i : issues) world_.log().write(i.format());
+    for (GameObject* r : roots) world_.destroyNow(*r);
+    report("template \"" + std::string(name) + "\" has problems (see above)");
+  }
+  templates_.emplace(std::string(name), result);
+  return result;
+}
+
+GameObject* Resources::loadTemplate(std::string_view name) {
+  return loadTemplateFor(name, [this](const std::string& m) { world_.log().write(m); });
+}
+
+std::vector<LoadIssue> Resources::build(const std::filesystem::path& file, std::vector<GameObject*>& roots) {
+  const std::string fileName = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {{fileName, "", "", "cannot be read"}};
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json doc = Json::parse(ss.str(), nullptr, false, true);
+  if (doc.is_discarded()) {
+    // Parse again with exceptions for the position of the fault.
+    try {
+      (void)Json::parse(ss.str(), nullptr, true, true);
+    } catch (const Json::parse_error& e) {
+      return {{fileName, "", "", std::string("not valid JSON: ") + e.what()}};
+    }
+    return {{fileName, "", "", "not valid JSON"}};
+  }
+  FileBuilder builder(*this, fileName);
+  builder.buildFile(doc);
+  roots = builder.roots;
+  return builder.issues;
+}
+
+std::vector<LoadIssue> Resources::loadScene(const std::filesystem::path& file) {
+  std::vector<GameObject*> roots;
+  auto issues = build(file, roots);
+  if (!issues.empty()) {
+    for (const auto& i : issues) world_.log().write(i.format());
+    for (GameObject* r : roots) world_.destroyNow(*r);
+    return issues;
+  }
+  world_.adoptIntoScene(roots);
+  return {};
+}
+
+std::vector<LoadIssue> Resources::check(const std::filesystem::path& file) {
+  std::vector<GameObject*> roots;
+  auto issues = build(file, roots);
+  for (GameObject* r : roots) world_.destroyNow(*r);
+  return issues;
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// Level data on disk: scene and template files (JSON) under the resources folder, built into
+// objects through the component registry. Every problem is reported with the file, the object
+// path and the field; a file with problems is never half-used.
+//
+// A loadable template named N lives in <resources>/templates/N.json and holds one root object.
+// docs/level-format.md describes the file format.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+
+namespace engine {
+
+struct LoadIssue {
+  std::string file;
+  std::string object;  // object path inside the file, empty for the file itself
+  std::string field;   // "Kind.field", "Kind" or an object key; may be empty
+  std::string message;
+  std::string format() const;
+};
+
+class Resources {
+ public:
+  Resources(World& world, std::filesystem::path dir);
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path templatePath(std::string_view name) const;
+  // Whether a template name is well formed (letters, digits, '_', '-', '.'; no path parts).
+  static bool validTemplateName(std::string_view name);
+
+  // The template named `name`, built once onto the world's template shelf. Null when it does
+  // not exist or has problems; each problem is written to the log.
+  GameObject* loadTemplate(std::string_view name);
+
+  // Builds a scene file into the scene as one creation batch. On any problem nothing enters the
+  // scene and the problems are returned (and logged).
+  std::vector<LoadIssue> loadScene(const std::filesystem::path& file);
+
+  // Builds a file off-scene only to report its problems.
+  std::vector<LoadIssue> check(const std::filesystem::path& file);
+
+ private:
+  class FileBuilder;
+  GameObject* loadTemplateFor(std::string_view name, const std::function<void(const std::string&)>& report);
+  std::vector<LoadIssue> build(const std::filesystem::path& file, std::vector<GameObject*>& roots);
+
+  World& world_;
+  std::filesystem::path dir_;
+  std::map<std::string, GameObject*, std::less<>> templates_;  // null: known to be broken
+  std::vector<std::string> loading_;                          // names being built, for cycles
+};
+
+}  // namespace engine

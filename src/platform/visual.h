@@ -1,0 +1,58 @@
+// What the renderer draws, described in the scene: meshes with materials, cameras and the one
+// sun light. Game code sets these like any other component; only the renderer reads them.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/object.h"
+
+namespace engine {
+
+enum class Shape { Box, RoundedBox, Cylinder, Sphere, Capsule, Cone, Plane };
+
+// Each renderer holds its own copy: changing one object's colour or texture offset (a scrolling
+// belt) never changes another's.
+struct Material {
+  glm::vec4 color{1.0f};
+  std::string texture;              // resources/textures/<name>.png, or a built-in pattern
+  glm::vec2 textureOffset{0.0f};    // main-texture offset, in texture repeats
+  glm::vec2 textureTiling{1.0f};
+  float emission = 0.0f;            // 0..1: how much the colour ignores lighting
+};
+
+// A built-in shape fitted into the unit cube (-0.5..0.5) and scaled by the object's transform.
+class MeshRenderer : public Component {
+ public:
+  Shape shape = Shape::Box;
+  Material material;
+  float roundness = 0.15f;  // RoundedBox corner radius, as a share of the smallest side
+  bool castShadows = true;
+  bool visible = true;
+};
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 40.0f;  // vertical, degrees
+  float nearPlane = 0.3f;
+  float farPlane = 300.0f;
+  bool orthographic = false;
+  float orthographicSize = 5.0f;
+  glm::vec4 clearColor{0.62f, 0.80f, 0.93f, 1.0f};
+  int depth = 0;         // cameras draw from low to high depth
+  bool uiCamera = false;  // draws only canvases (the HUD's camera)
+
+  // The camera that draws the world: the active non-UI camera of lowest depth.
+  static Camera* main(World& world);
+};
+
+// The one directional light; it shines along its object's +z.
+class Light : public Component {
+ public:
+  glm::vec3 color{1.0f, 0.96f, 0.88f};
+  float intensity = 1.0f;
+  glm::vec3 ambient{0.55f, 0.63f, 0.75f};  // sky-coloured fill, keeps shadows blue-grey
+  float shadowStrength = 0.55f;
+};
+
+}  // namespace engine

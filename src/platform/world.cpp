@@ -1,0 +1,373 @@
+#include "platform/world.h"
+
+#include <algorithm>
+
+#include "platform/physics.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path defaultResourceDir() { return std::filesystem::path(AIRPORT_RESOURCE_DIR); }
+
+}  // namespace
+
+World::World(WorldConfig config)
+    : config_(std::move(config)),
+      files_(std::make_unique<Files>(config_.dataDir)),
+      registry_(std::make_unique<ComponentRegistry>()),
+      physics_(std::make_unique<Physics>(*this)),
+      ui_(std::make_unique<Ui>(*this)),
+      sceneRoot_(std::make_unique<GameObject>(*this, "")),
+      shelf_(std::make_unique<GameObject>(*this, "")) {
+  physicsStep_ = config_.physicsStep;
+  screenSize_ = config_.screenSize;
+  shelf_->active_ = false;
+  random_.seed(config_.seed);
+  analytics_.setLog(&log_);
+  capture_.setLog(&log_);
+  tweens_.setLogger([this](const std::string& line) { log_.write(line); });
+  resources_ = std::make_unique<Resources>(
+      *this, config_.resourceDir.empty() ? defaultResourceDir() : config_.resourceDir);
+  registerEngineComponents(*registry_);
+  if (!config_.dataDir.empty()) prefs_.open(config_.dataDir / "prefs.json", log_);
+}
+
+World::~World() {
+  // Objects go first: their components may still talk to services while being torn down.
+  sceneRoot_.reset();
+  shelf_.reset();
+  for (auto& r : routines_) r.handle.destroy();
+}
+
+// --- Scene ---------------------------------------------------------------------------------
+
+GameObject& World::createObject(std::string name, GameObject* parent) {
+  GameObject* p = parent ? parent : sceneRoot_.get();
+  p->children_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& o = *p->children_.back();
+  o.parent_ = p;
+  return o;
+}
+
+std::size_t World::rootCount() const { return sceneRoot_->childCount(); }
+GameObject* World::root(std::size_t index) const { return sceneRoot_->child(index); }
+GameObject* World::find(std::string_view path) const { return sceneRoot_->find(path); }
+
+GameObject* World::findByTag(std::string_view tag) const {
+  std::vector<const GameObject*> stack{sceneRoot_.get()};
+  while (!stack.empty()) {
+    const GameObject* o = stack.back();
+    stack.pop_back();
+    if (o != sceneRoot_.get() && o->tag() == tag && o->activeInHierarchy()) return const_cast<GameObject*>(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  return nullptr;
+}
+
+bool World::inScene(const GameObject& object) const {
+  const GameObject* o = &object;
+  while (o->parent_) o = o->parent_;
+  return o == sceneRoot_.get();
+}
+
+GameObject& World::copySubtree(const GameObject& src, GameObject* parent,
+                               std::vector<std::pair<const GameObject*, GameObject*>>& map) {
+  GameObject& dst = createObject(src.name_, parent);
+  dst.tag_ = src.tag_;
+  dst.active_ = src.active_;
+  dst.localPosition_ = src.localPosition_;
+  dst.localRotation_ = src.localRotation_;
+  dst.localScale_ = src.localScale_;
+  map.emplace_back(&src, &dst);
+  for (const auto& c : src.children_) {
+    if (!c->destroyed()) copySubtree(*c, &dst, map);
+  }
+  return dst;
+}
+
+GameObject& World::clone(const GameObject& original, GameObject* parent) {
+  std::vector<std::pair<const GameObject*, GameObject*>> pairs;
+  // Built on the shelf so nothing is created before the references are remapped.
+  GameObject& copy = copySubtree(original, shelf_.get(), pairs);
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> comps;
+  for (auto [from, to] : pairs) {
+    map.add(from, to);
+    for (const auto& c : from->components_) {
+      const KindSpec* kind = registry_->kindOf(*c);
+      if (!kind) {
+        log_.write("clone: component of an unregistered kind on \"" + from->path() + "\" was not copied");
+        continue;
+      }
+      auto made = kind->make();
+      made->object_ = to;
+      Component& m = *made;
+      to->components_.push_back(std::move(made));
+      map.add(c.get(), &m);
+      comps.emplace_back(c.get(), &m);
+    }
+  }
+  for (auto [from, to] : comps) {
+    for (const auto& f : registry_->kindOf(*from)->fields) f.copy(*to, *from, map);
+  }
+  copy.setParent(parent, false);  // runs the creation steps when the copy lands active
+  return copy;
+}
+
+GameObject& World::clone(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                         GameObject* parent) {
+  GameObject& copy = clone(original, static_cast<GameObject*>(nullptr));
+  // Placed in world space first, then moved under the parent keeping that placement.
+  copy.setPosition(position);
+  copy.setRotation(rotation);
+  if (parent) copy.setParent(parent, true);
+  return copy;
+}
+
+void World::onAttached(Component& component) {
+  if (component.object_->activeInHierarchy()) createSubtree(*component.object_);
+}
+
+void World::adoptIntoScene(const std::vector<GameObject*>& roots) {
+  for (GameObject* r : roots) {
+    auto& sib = r->parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == r; });
+    std::unique_ptr<GameObject> self = std::move(*it);
+    sib.erase(it);
+    r->parent_ = sceneRoot_.get();
+    sceneRoot_->children_.push_back(std::move(self));
+  }
+  createBatch(roots);
+}
+
+void World::createBatch(const std::vector<GameObject*>& roots) {
+  std::vector<Component*> batch;
+  std::vector<GameObject*> stack(roots.rbegin(), roots.rend());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy() || o->destroyed()) continue;
+    for (const auto& c : o->components_) {
+      if (!c->created_) batch.push_back(c.get());
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  std::stable_sort(batch.begin(), batch.end(),
+                   [](const Component* a, const Component* b) { return a->creationOrder() < b->creationOrder(); });
+  for (Component* c : batch) {
+    // A creation step earlier in the batch may have switched this one's object off.
+    if (c->created_ || !c->active()) continue;
+    c->created_ = true;
+    pendingFirstFrame_.emplace_back(c, c->object_->lifeRef());
+    c->onCreate();
+  }
+}
+
+void World::destroy(GameObject& object, float delay) {
+  if (delay > 0.0f) {
+    delayedDestroys_.push_back({time_ + delay, Ref<GameObject>(object)});
+    return;
+  }
+  if (object.pendingDestroy_) return;
+  object.pendingDestroy_ = true;
+  destroyQueue_.emplace_back(object);
+}
+
+void World::destroyNow(GameObject& object) {
+  std::vector<GameObject*> all;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    all.push_back(o);
+    for (const auto& c : o->children_) stack.push_back(c.get());
+  }
+  for (GameObject* o : all) {
+    for (const auto& c : o->components_) {
+      if (c->created_) c->onDestroyed();
+    }
+  }
+  for (GameObject* o : all) o->life_->alive = false;
+  auto& sib = object.parent_->children_;
+  auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == &object; });
+  if (it != sib.end()) sib.erase(it);
+}
+
+// --- Main loop -------------------------------------------------------------------------------
+
+void World::collectActive(GameObject& object, std::vector<Component*>& out) {
+  if (!object.active_) return;
+  for (const auto& c : object.components_) {
+    if (c->created_) out.push_back(c.get());
+  }
+  for (const auto& ch : object.children_) collectActive(*ch, out);
+}
+
+template <class Fn>
+void World::forEachActive(Fn&& fn) {
+  scratch_.clear();
+  collectActive(*sceneRoot_, scratch_);
+  // The list is a snapshot: anything created during the pass waits for the next one, and an
+  // object switched off or destroyed during the pass is skipped from then on.
+  for (std::size_t i = 0; i < scratch_.size(); ++i) {
+    Component* c = scratch_[i];
+    if (!c->object_->life_->alive || !c->active()) continue;
+    if (!c->started_) continue;
+    fn(*c);
+  }
+}
+
+void World::runFirstFrameSteps() {
+  // Components created during a first-frame step get theirs in this same pass.
+  for (std::size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
+    auto [c, life] = pendingFirstFrame_[i];
+    if (!life.alive() || c->started_) continue;
+    if (!c->active()) continue;
+    c->started_ = true;
+    c->onFirstFrame();
+  }
+  // Inactive ones keep waiting for their first active frame.
+  std::erase_if(pendingFirstFrame_, [](const auto& p) { return !p.second.alive() || p.first->started_; });
+}
+
+void World::runPhysicsStep() {
+  inPhysicsStep_ = true;
+  fixedTime_ += physicsStep_;
+  ++physicsStepCount_;
+  forEachActive([](Component& c) { c.onPhysicsStep(); });
+  physics_->step();
+  inPhysicsStep_ = false;
+}
+
+void World::step() { step(config_.frameDuration); }
+
+void World::step(float frameSeconds) {
+  ++frameCount_;
+  unscaledDeltaTime_ = std::clamp(frameSeconds, 0.0f, config_.maxFrameStep);
+  deltaTime_ = unscaledDeltaTime_ * timeScale_;
+  time_ += deltaTime_;
+  if (inputSource_) input_.beginFrame(static_cast<int>(frameCount_), *inputSource_);
+  else input_.apply(InputFrame{});
+  ui_->beginFrame();
+
+  runFirstFrameSteps();
+
+  accumulator_ += deltaTime_;
+  const int maxSteps = std::max(1, static_cast<int>(config_.maxFrameStep / physicsStep_ + 1e-4f));
+  int steps = 0;
+  while (physicsStep_ > 0.0f && accumulator_ + 1e-9 >= physicsStep_ && steps < maxSteps) {
+    accumulator_ -= physicsStep_;
+    ++steps;
+    runPhysicsStep();
+  }
+  if (steps == maxSteps && accumulator_ >= physicsStep_) accumulator_ = 0.0;
+
+  forEachActive([](Component& c) { c.onFrame(); });
+  runScheduled();
+  tweens_.update(deltaTime_);
+  forEachActive([](Component& c) { c.onLateFrame(); });
+  runDestruction();
+
+  if (drawHook_) drawHook_();
+  forEachActive([](Component& c) { c.onGui(); });
+  capture_.endOfFrame();
+  prefs_.tick(unscaledDeltaTime_);
+}
+
+// --- Scheduling ------------------------------------------------------------------------------
+
+void World::scheduleInvoke(Component& owner, std::string name, float delay) {
+  const bool known = std::any_of(owner.actions_.begin(), owner.actions_.end(),
+                                 [&](const auto& a) { return a.first == name; });
+  if (!known) {
+    log_.write("invoke: \"" + owner.object_->path() + "\" has no operation named \"" + name + "\"");
+    return;
+  }
+  invokes_.push_back({time_ + delay, &owner, owner.object_->lifeRef(), std::move(name)});
+}
+
+void World::startRoutine(Component& owner, Routine routine) {
+  Routine::Handle h = routine.release();
+  if (!h) return;
+  h.promise().world = this;
+  h.resume();  // runs up to its first wait
+  if (h.done()) {
+    h.destroy();
+    return;
+  }
+  routines_.push_back({h, owner.object_->lifeRef()});
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+  auto& p = h.promise();
+  p.wakeTime = p.world->time() + seconds;
+  p.yieldedFrame = p.world->frameCount();
+}
+
+void World::runScheduled() {
+  if (timeScale_ > 0.0f) {
+    // Routines: each resumes at most once per frame, and never in the frame it went to sleep.
+    const std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Running r = routines_[i];
+      if (!r.handle || r.handle.done()) continue;
+      if (!r.life.alive()) continue;
+      auto& p = r.handle.promise();
+      if (p.yieldedFrame == frameCount_ || p.wakeTime > time_ + 1e-9) continue;
+      r.handle.resume();
+    }
+    std::erase_if(routines_, [](Running& r) {
+      if (r.handle.done() || !r.life.alive()) {
+        r.handle.destroy();
+        return true;
+      }
+      return false;
+    });
+
+    // Delayed calls, in order of their due time; calls scheduled now wait for a later frame.
+    std::vector<Invoke> due;
+    for (auto it = invokes_.begin(); it != invokes_.end();) {
+      if (it->due <= time_ + 1e-9) {
+        due.push_back(std::move(*it));
+        it = invokes_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::stable_sort(due.begin(), due.end(), [](const Invoke& a, const Invoke& b) { return a.due < b.due; });
+    for (const Invoke& inv : due) {
+      if (!inv.life.alive()) continue;
+      for (const auto& [name, fn] : inv.owner->actions_) {
+        if (name == inv.name) {
+          fn();
+          break;
+        }
+      }
+    }
+  }
+}
+
+void World::runDestruction() {
+  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+    if (it->due <= time_ + 1e-9) {
+      if (GameObject* o = it->object.get()) destroy(*o);
+      it = delayedDestroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Destroying can queue more (a component's onDestroyed may destroy others).
+  while (!destroyQueue_.empty()) {
+    auto queue = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& ref : queue) {
+      if (GameObject* o = ref.get()) destroyNow(*o);
+    }
+  }
+}
+
+}  // namespace engine

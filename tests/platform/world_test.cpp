@@ -1,0 +1,211 @@
+#include "platform/world.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/registry.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every hook call into a shared journal as "name:hook".
+struct Journal {
+  std::vector<std::string> lines;
+  void add(const std::string& s) { lines.push_back(s); }
+};
+
+class Probe : public Component {
+ public:
+  static inline Journal* defaultJournal = nullptr;
+  Journal* journal = defaultJournal;
+  int order = 0;
+  std::string label;
+  int creationOrder() const override { return order; }
+  void onCreate() override { journal->add(label + ":create"); }
+  void onFirstFrame() override { journal->add(label + ":first"); }
+  void onFrame() override { journal->add(label + ":frame"); }
+  void onLateFrame() override { journal->add(label + ":late"); }
+  void onPhysicsStep() override { journal->add(label + ":physics"); }
+};
+
+Probe& addProbe(GameObject& o, Journal& j, std::string label, int order = 0) {
+  // Fields are set before attaching so the creation step sees them.
+  auto p = std::make_unique<Probe>();
+  p->journal = &j;
+  p->label = std::move(label);
+  p->order = order;
+  return static_cast<Probe&>(o.attach(std::move(p)));
+}
+
+WorldConfig headless() {
+  WorldConfig c;
+  c.frameDuration = 1.0f / 60.0f;
+  return c;
+}
+
+}  // namespace
+
+TEST(Scene, world_position_follows_parents_and_reparenting_keeps_it) {
+  World w(headless());
+  GameObject& a = w.createObject("A");
+  GameObject& b = w.createObject("B", &a);
+  a.setLocalPosition({1, 2, 3});
+  a.setLocalEulerAngles({0, 90, 0});
+  b.setLocalPosition({0, 0, 1});
+  EXPECT_NEAR(b.position().x, 2.0f, 1e-5f);
+  EXPECT_NEAR(b.position().z, 3.0f, 1e-5f);
+  const glm::vec3 before = b.position();
+  b.setParent(nullptr);
+  EXPECT_NEAR(glm::distance(b.position(), before), 0.0f, 1e-5f);
+  EXPECT_EQ(w.find("B"), &b);
+  EXPECT_EQ(b.path(), "B");
+  b.setParent(&a);
+  EXPECT_EQ(w.find("A/B"), &b);
+  EXPECT_EQ(a.child(0), &b);
+}
+
+TEST(Scene, look_at_points_forward_at_target) {
+  World w(headless());
+  GameObject& a = w.createObject("A");
+  a.setPosition({1, 0, 1});
+  a.lookAt({1, 0, 5});
+  EXPECT_NEAR(glm::distance(a.forward(), glm::vec3(0, 0, 1)), 0.0f, 1e-5f);
+  a.lookAt({-3, 0, 1});
+  EXPECT_NEAR(glm::distance(a.forward(), glm::vec3(-1, 0, 0)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(a.up(), glm::vec3(0, 1, 0)), 0.0f, 1e-5f);
+}
+
+TEST(Lifecycle, creation_runs_by_order_then_hierarchy_before_any_first_frame) {
+  World w(headless());
+  Journal j;
+  GameObject& shelfRoot = w.createObject("T", &w.templateShelf());
+  GameObject& child = w.createObject("C", &shelfRoot);
+  // Cloning copies registered fields only, like level data would set them.
+  w.registry().add<Probe>("Probe").field("label", &Probe::label).field("order", &Probe::order);
+  addProbe(shelfRoot, j, "late0", 0);
+  addProbe(child, j, "early", -100);
+  addProbe(child, j, "mid", -2);
+  Probe::defaultJournal = &j;
+  w.clone(shelfRoot);
+  Probe::defaultJournal = nullptr;
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"early:create", "mid:create", "late0:create"}));
+  j.lines.clear();
+  w.step();
+  ASSERT_GE(j.lines.size(), 3u);
+  EXPECT_EQ(j.lines[0], "late0:first");  // hierarchy order for first-frame steps
+  EXPECT_EQ(j.lines[1], "early:first");
+}
+
+TEST(Lifecycle, inactive_objects_are_created_on_first_activation_and_get_no_callbacks) {
+  World w(headless());
+  Journal j;
+  GameObject& a = w.createObject("A");
+  a.setActive(false);
+  addProbe(a, j, "p");
+  w.step();
+  EXPECT_TRUE(j.lines.empty());
+  a.setActive(true);
+  EXPECT_EQ(j.lines, std::vector<std::string>{"p:create"});
+  w.step();
+  EXPECT_EQ(j.lines[1], "p:first");
+  j.lines.clear();
+  a.setActive(false);
+  w.step();
+  EXPECT_TRUE(j.lines.empty());
+}
+
+TEST(Loop, physics_steps_come_from_the_accumulator_with_a_cap) {
+  World w(headless());
+  Journal j;
+  addProbe(w.createObject("A"), j, "p");
+  w.step(0.05f);  // first frame: 2 steps (0.04), 0.01 carried
+  w.step(0.05f);  // 0.06 -> 3 steps
+  int steps = 0;
+  for (auto& l : j.lines) steps += l == "p:physics";
+  EXPECT_EQ(steps, 5);
+  EXPECT_EQ(w.physicsStepCount(), 5);
+  w.step(5.0f);  // clamped to a third of a second: 16 steps at most, backlog dropped
+  EXPECT_EQ(w.physicsStepCount(), 5 + 16);
+  w.step(0.0f);
+  EXPECT_EQ(w.physicsStepCount(), 21);
+}
+
+TEST(Loop, time_scale_zero_stops_physics_time_and_tweens_but_not_frames) {
+  World w(headless());
+  Journal j;
+  addProbe(w.createObject("A"), j, "p");
+  w.step();
+  float v = 0.0f;
+  w.tweens().value(0.0f, 1.0f, 1.0f, [&](float x) { v = x; }).setEase(Ease::Linear);
+  w.setTimeScale(0.0f);
+  const double t = w.time();
+  j.lines.clear();
+  for (int i = 0; i < 10; ++i) w.step();
+  EXPECT_EQ(w.time(), t);
+  EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "p:physics"), 0);
+  EXPECT_EQ(std::count(j.lines.begin(), j.lines.end(), "p:frame"), 10);
+  EXPECT_EQ(v, 0.0f);
+  EXPECT_EQ(w.deltaTime(), 0.0f);
+}
+
+TEST(Scene, destroy_happens_at_end_of_frame_and_handles_notice) {
+  World w(headless());
+  GameObject& a = w.createObject("A");
+  GameObject& b = w.createObject("B", &a);
+  Ref<GameObject> ra(a), rb(b);
+  w.destroy(a);
+  EXPECT_TRUE(ra);  // still there until the frame ends
+  w.step();
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rb);
+  EXPECT_EQ(w.rootCount(), 0u);
+
+  GameObject& c = w.createObject("C");
+  Ref<GameObject> rc(c);
+  w.destroy(c, 0.5f);
+  for (int i = 0; i < 29; ++i) w.step();
+  EXPECT_TRUE(rc);
+  w.step();
+  w.step();
+  EXPECT_FALSE(rc);
+}
+
+namespace {
+
+class Caller : public Component {
+ public:
+  std::vector<double> calls;
+  Caller() {
+    bindAction("Ping", [this] { calls.push_back(world().time()); });
+  }
+};
+
+engine::Routine countdown(World& w, std::vector<double>& out) {
+  out.push_back(w.time());
+  co_await WaitSeconds{0.5f};
+  out.push_back(w.time());
+  co_await WaitSeconds{0.0f};
+  out.push_back(w.time());
+}
+
+}  // namespace
+
+TEST(Scheduling, delayed_calls_and_routines_run_on_game_time) {
+  World w(headless());
+  GameObject& a = w.createObject("A");
+  auto& c = a.addComponent<Caller>();
+  c.invoke("Ping", 0.25f);
+  c.invoke("Nope", 0.1f);
+  std::vector<double> r;
+  c.startRoutine(countdown(w, r));
+  ASSERT_EQ(r.size(), 1u);  // ran up to the first wait at once
+  for (int i = 0; i < 60; ++i) w.step();
+  ASSERT_EQ(c.calls.size(), 1u);
+  EXPECT_NEAR(c.calls[0], 0.25, 1.0 / 60 + 1e-6);
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_NEAR(r[1], 0.5, 1.0 / 60 + 1e-6);
+  EXPECT_NEAR(r[2] - r[1], 1.0 / 60, 1e-6);  // a zero wait is the next frame
+  EXPECT_NE(w.log().lines().end(),
+            std::find_if(w.log().lines().begin(), w.log().lines().end(),
+                         [](const std::string& l) { return l.find("Nope") != std::string::npos; }));
+}
