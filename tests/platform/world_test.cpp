@@ -92,8 +92,10 @@ TEST(Lifecycle, creation_runs_by_order_then_hierarchy_before_any_first_frame) {
   j.lines.clear();
   w.step();
   ASSERT_GE(j.lines.size(), 3u);
-  EXPECT_EQ(j.lines[0], "late0:first");  // hierarchy order for first-frame steps
-  EXPECT_EQ(j.lines[1], "early:first");
+  // First-frame steps follow the creation order too.
+  EXPECT_EQ(j.lines[0], "early:first");
+  EXPECT_EQ(j.lines[1], "mid:first");
+  EXPECT_EQ(j.lines[2], "late0:first");
 }
 
 TEST(Lifecycle, inactive_objects_are_created_on_first_activation_and_get_no_callbacks) {
