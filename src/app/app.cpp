@@ -1,1 +1,180 @@
-// Placeholder until the app shell lands.
+#include "app/app.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "core/register.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+
+namespace app {
+
+namespace {
+
+std::filesystem::path rootScenePath(const engine::World& world) {
+  return const_cast<engine::World&>(world).resources().dir() / "scenes" / "main.json";
+}
+
+// Collects every object of the scene, depth first, as {path, name, active, position, ...}.
+void dumpObject(engine::World& world, const engine::GameObject& o, nlohmann::json& out) {
+  const glm::vec3 p = o.position();
+  nlohmann::json e = {{"path", o.path()}, {"name", o.name()}, {"active", o.activeSelf()}, {"position", {p.x, p.y, p.z}}};
+  if (auto* r = o.getComponent<engine::UiRect>()) e["size"] = {r->size.x, r->size.y};
+  if (auto* t = o.getComponent<engine::Text>()) e["text"] = t->text;
+  (void)world;
+  out.push_back(std::move(e));
+  for (std::size_t i = 0; i < o.childCount(); ++i) dumpObject(world, *o.child(i), out);
+}
+
+}  // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
+  Options o;
+  CLI::App cli{"airport: an idle-arcade airport game"};
+  std::string screen;
+  cli.add_flag("--headless", o.headless, "Run without a window (needs --frames)");
+  cli.add_option("--frames", o.frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--fps", o.fps, "Frames per second of a headless run")->check(CLI::PositiveNumber);
+  cli.add_option("--physics-step", o.physicsStep, "Seconds per physics step")->check(CLI::Range(0.001f, 1.0f));
+  cli.add_option("--screen", screen, "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
+  cli.add_option("--data-dir", o.dataDir, "Folder for saved data (default $XDG_DATA_HOME/airport)");
+  cli.add_option("--seed", o.seed, "Seed of the random numbers");
+  cli.add_option("--input", o.input, "JSON script of timed input events")->check(CLI::ExistingFile);
+  cli.add_option("--dump", o.dump, "Write the end state as JSON to this file");
+  cli.add_option("--scene", o.scene, "Scene file to play instead of the game")->check(CLI::ExistingFile);
+  cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
+  cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  cli.add_option("--check-level", o.checkLevel, "Validate level files and report every problem")->expected(1, -1);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    exitCode = cli.exit(e);
+    if (exitCode == 0) return std::nullopt;  // --help
+    return std::nullopt;
+  }
+  if (!screen.empty()) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
+        h <= 0 || w > 16384 || h > 16384) {
+      std::cerr << "airport: --screen: expected WIDTHxHEIGHT in pixels (like 1080x1920), got \"" << screen << "\"\n";
+      exitCode = 2;
+      return std::nullopt;
+    }
+    o.screen = {w, h};
+  }
+  if (o.headless && o.frames <= 0 && o.checkLevel.empty()) {
+    std::cerr << "airport: --headless needs --frames N (N > 0)\n";
+    exitCode = 2;
+    return std::nullopt;
+  }
+  if (!o.screenshot.empty() && o.frames <= 0) {
+    std::cerr << "airport: --screenshot needs --frames N (N > 0)\n";
+    exitCode = 2;
+    return std::nullopt;
+  }
+  exitCode = 0;
+  return o;
+}
+
+std::unique_ptr<engine::World> makeWorld(const Options& options, engine::InputSource* input) {
+  engine::WorldConfig config;
+  config.physicsStep = options.physicsStep;
+  config.frameDuration = 1.0f / options.fps;
+  config.screenSize = options.screen;
+  config.dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  config.seed = options.seed;
+  std::error_code ec;
+  std::filesystem::create_directories(config.dataDir, ec);
+  if (ec) {
+    std::cerr << "airport: cannot create the data folder " << config.dataDir << ": " << ec.message() << "\n";
+    return nullptr;
+  }
+  auto world = std::make_unique<engine::World>(config);
+  world->log().setEcho(!options.headless);
+  world->setInputSource(input);
+  game::registerGameComponents(world->registry());
+  const auto scene = options.scene.empty() ? rootScenePath(*world) : options.scene;
+  const auto issues = world->resources().loadScene(scene);
+  if (!issues.empty()) {
+    for (const auto& i : issues) std::cerr << i.format() << "\n";
+    std::cerr << "airport: the scene " << scene << " has problems; nothing was saved\n";
+    return nullptr;
+  }
+  return world;
+}
+
+nlohmann::json dumpWorld(engine::World& world) {
+  nlohmann::json prefs = nlohmann::json::object();
+  for (const auto& [key, value] : world.prefs().entries()) {
+    std::visit([&, k = key](const auto& v) { prefs[k] = v; }, value);
+  }
+  nlohmann::json scene = nlohmann::json::array();
+  for (std::size_t i = 0; i < world.rootCount(); ++i) dumpObject(world, *world.root(i), scene);
+  return {{"prefs", prefs},
+          {"frames", world.frameCount()},
+          {"time", world.time()},
+          {"haptic_pulses", world.haptics().pulseCount()},
+          {"log", world.log().lines()},
+          {"scene", scene}};
+}
+
+int runHeadless(const Options& options) {
+  std::optional<engine::ScriptInput> script;
+  if (!options.input.empty()) {
+    std::string error;
+    script = engine::ScriptInput::load(options.input, &error);
+    if (!script) {
+      std::cerr << "airport: " << error << "\n";
+      return 2;
+    }
+  }
+  auto world = makeWorld(options, script ? &*script : nullptr);
+  if (!world) return 1;
+  for (long long i = 0; i < options.frames; ++i) world->step();
+  world->prefs().flush();
+  if (!options.dump.empty()) {
+    std::string error;
+    if (!engine::atomicWriteFile(options.dump, dumpWorld(*world).dump(2) + "\n", &error)) {
+      std::cerr << "airport: cannot write the dump " << options.dump << ": " << error << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int checkLevels(const std::vector<std::filesystem::path>& files) {
+  engine::World world;
+  game::registerGameComponents(world.registry());
+  int problems = 0;
+  for (const auto& f : files) {
+    const auto issues = world.resources().check(f);
+    // Problems inside templates that the file places were logged while loading them.
+    for (const auto& line : world.log().lines()) std::cout << line << "\n";
+    world.log().clear();
+    for (const auto& issue : issues) std::cout << issue.format() << "\n";
+    problems += static_cast<int>(issues.size());
+  }
+  if (problems == 0) {
+    std::cout << "airport: " << files.size() << " level file(s) OK\n";
+    return 0;
+  }
+  std::cout << "airport: " << problems << " problem(s)\n";
+  return 1;
+}
+
+int run(int argc, char** argv) {
+  int code = 0;
+  auto options = parseOptions(argc, argv, code);
+  if (!options) return code;
+  if (!options->checkLevel.empty()) return checkLevels(options->checkLevel);
+  if (options->headless) return runHeadless(*options);
+  std::cerr << "airport: the window is not available in this build; use --headless\n";
+  return 2;
+}
+
+}  // namespace app

@@ -1,0 +1,48 @@
+// The app shell: the command line, and the runs it starts: a headless run of N frames (tests,
+// benchmarks, level checks), the level checker, and the windowed game.
+#pragma once
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/world.h"
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  long long frames = 0;  // 0 in a window: play until closed
+  float fps = 60.0f;
+  float physicsStep = 0.02f;
+  glm::ivec2 screen{1080, 1920};
+  std::filesystem::path dataDir;  // empty: the per-user data folder
+  unsigned seed = 1;
+  std::filesystem::path input;
+  std::filesystem::path dump;
+  std::filesystem::path scene;  // empty: the game's root scene
+  std::filesystem::path screenshot;
+  bool fullscreen = false;
+  std::vector<std::filesystem::path> checkLevel;
+};
+
+// Parses the command line. On a bad flag it prints the reason and returns the exit code in
+// `exitCode` with no options.
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+// Everything a run needs before its first frame: the world with the game registered and the
+// scene loaded. Null (with a message on stderr) when the scene cannot be loaded.
+std::unique_ptr<engine::World> makeWorld(const Options& options, engine::InputSource* input);
+
+// The dump a headless run writes at exit: preferences, frames, time, haptic pulses, log, scene.
+nlohmann::json dumpWorld(engine::World& world);
+
+int runHeadless(const Options& options);
+int checkLevels(const std::vector<std::filesystem::path>& files);
+int run(int argc, char** argv);
+
+}  // namespace app
