@@ -1,0 +1,59 @@
+// File access for the game and the engine, rooted at the per-app data folder, plus the durable
+// whole-file write everything that saves progress goes through. Built on std::filesystem and
+// POSIX open/fsync/rename; nothing here throws: failures come back as false / nullopt with a
+// message naming the path.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Replaces `target` with `content` so that a crash at any moment leaves either the old file or
+// the new one, never a torn mix: writes a temporary file in the same folder, flushes and syncs
+// it, renames it over the target, then syncs the folder. The folder must exist. On failure the
+// target is untouched, the temporary file is removed, and `error` (if given) says what failed.
+bool atomicWriteFile(const std::filesystem::path& target, std::string_view content,
+                     std::string* error);
+
+// $XDG_DATA_HOME/airport when that is set to an absolute path, else $HOME/.local/share/airport,
+// else a relative "airport-data" folder (no home at all: a sandbox or a bare container).
+std::filesystem::path defaultDataDir();
+
+class Files {
+ public:
+  explicit Files(std::filesystem::path dataFolder);
+
+  // Relative paths given to the calls below are taken inside this folder; absolute paths are
+  // used as they are (the game builds its paths from dataPath()).
+  const std::filesystem::path& dataPath() const { return root_; }
+
+  bool exists(const std::filesystem::path& path) const;
+  bool isDirectory(const std::filesystem::path& path) const;
+  std::optional<std::string> readText(const std::filesystem::path& path);
+  // Durable replace (atomicWriteFile); creates missing parent folders first.
+  bool writeText(const std::filesystem::path& path, std::string_view text);
+  // Regular files in `folder` (and its sub-folders when recursive), sorted by path so every run
+  // sees the same order. nullopt when the folder is missing or cannot be read.
+  std::optional<std::vector<std::filesystem::path>> listFiles(const std::filesystem::path& folder,
+                                                              bool recursive);
+  // Deletes one regular file; false if it is missing, a folder, or cannot be removed.
+  bool deleteFile(const std::filesystem::path& path);
+  // Creates the folder and any missing parents; true when it exists as a folder afterwards.
+  bool createFolders(const std::filesystem::path& path);
+
+  // What the latest failed call reported.
+  const std::string& lastError() const { return lastError_; }
+
+ private:
+  std::filesystem::path resolve(const std::filesystem::path& path) const;
+  bool fail(std::string message);
+
+  std::filesystem::path root_;
+  std::string lastError_;
+};
+
+}  // namespace engine

@@ -1,0 +1,132 @@
+// The input model game code reads each frame: the primary press (mouse button 0 or the first
+// touch), the pointer, touches with phases, and keyboard keys by name. Events come from an
+// InputSource (the window, or a recorded script for headless runs) as a plain InputFrame, and
+// Input turns them into went-down / held / went-up state. Relies only on glm.
+#pragma once
+
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct Touch {
+  enum class Phase { Began, Moved, Stationary, Ended, Canceled };
+  int fingerId = 0;
+  Phase phase = Phase::Began;
+  glm::vec2 position{0.0f};  // screen pixels, origin top-left, y down
+};
+
+// One frame's raw events, in arrival order per list. Both the window and the script fill this.
+// A physical touch is reported once, as touch events (a window must drop the mouse events its
+// platform synthesises from touches); Input derives the primary press from the first finger.
+struct InputFrame {
+  struct Pointer {
+    enum class Type { Press, Move, Release };
+    Type type = Type::Move;
+    glm::vec2 position{0.0f};
+  };
+  struct Key {
+    std::string name;  // a key name as canonicalKeyName() knows it ("C", "Escape", "Left")
+    bool down = true;  // false: released
+  };
+  std::vector<Pointer> pointer;
+  std::vector<Touch> touches;  // each a change of one finger: its new phase and position
+  std::vector<Key> keys;
+
+  void clear();
+  void press(glm::vec2 p) { pointer.push_back({Pointer::Type::Press, p}); }
+  void move(glm::vec2 p) { pointer.push_back({Pointer::Type::Move, p}); }
+  void release(glm::vec2 p) { pointer.push_back({Pointer::Type::Release, p}); }
+  void touch(int finger, Touch::Phase phase, glm::vec2 p) { touches.push_back({finger, phase, p}); }
+  void keyDown(std::string name) { keys.push_back({std::move(name), true}); }
+  void keyUp(std::string name) { keys.push_back({std::move(name), false}); }
+};
+
+// The one spelling of a key name ("c" -> "C", "escape" -> "Escape", "Esc" -> "Escape");
+// nullopt for a name no keyboard here has. Names: A-Z, 0-9, F1-F12, Escape, Space, Enter,
+// Tab, Backspace, Delete, Insert, Home, End, PageUp, PageDown, Left, Right, Up, Down, Shift,
+// Control, Alt, Minus, Equals, Comma, Period, Slash.
+std::optional<std::string> canonicalKeyName(std::string_view name);
+
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // Appends the events of `frame` (counted from 1) to `out`.
+  virtual void poll(int frame, InputFrame& out) = 0;
+};
+
+class Input {
+ public:
+  // Starts a frame: asks the source for this frame's events and applies them.
+  void beginFrame(int frame, InputSource& source);
+  // Starts a frame with events already gathered.
+  void apply(const InputFrame& events);
+
+  bool primaryDown() const { return primaryDown_; }  // went down this frame
+  bool primaryHeld() const { return primaryHeld_; }  // down now, or went down this frame
+  bool primaryUp() const { return primaryUp_; }      // went up this frame
+  glm::vec2 pointer() const { return pointer_; }     // last known pointer position
+  const std::vector<Touch>& touches() const { return touches_; }
+
+  // Keys by name, case-insensitive; an unknown name is never down.
+  bool keyDown(std::string_view name) const;  // went down this frame
+  bool keyHeld(std::string_view name) const;  // down now, or went down this frame
+  bool keyUp(std::string_view name) const;    // went up this frame
+  bool keyDown(char c) const { return keyDown(std::string_view(&c, 1)); }
+  bool keyHeld(char c) const { return keyHeld(std::string_view(&c, 1)); }
+  bool keyUp(char c) const { return keyUp(std::string_view(&c, 1)); }
+
+ private:
+  enum class PressedBy { None, Mouse, Touch };
+  void applyTouch(const Touch& change);
+
+  InputFrame scratch_;
+  bool primaryDown_ = false;
+  bool primaryHeld_ = false;
+  bool primaryUp_ = false;
+  PressedBy pressedBy_ = PressedBy::None;
+  int primaryFinger_ = -1;
+  glm::vec2 pointer_{0.0f};
+  std::vector<Touch> touches_;
+  std::set<std::string, std::less<>> keysHeld_, keysDown_, keysUp_;
+};
+
+// Replays recorded input from JSON: a list of events, each part of the input of its frame
+// (frames count from 1):
+//   {"frame": 5, "type": "press", "x": 540, "y": 1200}      primary press (mouse), held until
+//   {"frame": 6, "type": "move", "x": 840, "y": 1200}       ... moves ...
+//   {"frame": 90, "type": "release", "x": 840, "y": 1200}   ... its release
+//   {"frame": 100, "type": "key", "key": "C"}               a tap: down and up in that frame
+//   "keydown" / "keyup" with "key"                          a key held across frames
+//   {"frame": 7, "type": "touch", "finger": 0, "phase": "began", "x": .., "y": ..}
+//     phases: began, moved, stationary, ended, canceled
+// Any event may carry a "comment" string. Errors name the file, the event's index in the list
+// (from 0) and the field.
+class ScriptInput : public InputSource {
+ public:
+  static std::optional<ScriptInput> load(const std::filesystem::path& path, std::string* error);
+  static std::optional<ScriptInput> parse(std::string_view text, std::string_view name,
+                                          std::string* error);
+
+  void poll(int frame, InputFrame& out) override;
+  // The last frame that has an event (0 for an empty script).
+  int lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
+  std::size_t eventCount() const { return events_.size(); }
+
+ private:
+  struct Event {
+    int frame = 1;
+    enum class Kind { Pointer, Touch, Key } kind = Kind::Pointer;
+    InputFrame::Pointer pointer;
+    Touch touch;
+    InputFrame::Key key;
+  };
+  std::vector<Event> events_;  // sorted by frame, file order kept within a frame
+};
+
+}  // namespace engine

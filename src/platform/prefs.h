@@ -1,0 +1,99 @@
+// The preferences store: the game's key-value store of ints, floats and strings, where all
+// progress lives. Reads come from memory; writes land in memory at once and reach prefs.json
+// when flushed (explicitly, or by tick() a few seconds after the first unflushed write).
+// Relies on files.h for durable writes and log.h for diagnostics.
+//
+// On disk: {"version":1,"ints":{...},"floats":{...},"strings":{...}}. Every flush writes
+// prefs.json.bak first and prefs.json second, so the backup is always a complete copy. A file
+// that cannot be read is never overwritten: it is moved aside unchanged as <name>.corrupt-<N>
+// and the backup is loaded instead.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Log;
+
+// One stored value; a key holds exactly one of the three types.
+using PrefValue = std::variant<int, float, std::string>;
+
+class PrefsStore {
+ public:
+  static constexpr const char* kFileName = "prefs.json";
+
+  // Where open() found the values it started with.
+  enum class Source { Main, Backup, Empty };
+
+  // A store that was never opened lives in memory only; flush() then just marks it clean.
+  PrefsStore() = default;
+  // Does NOT flush: the owner flushes at quit explicitly, so a destructor running during a
+  // crash or an error path never writes a half-updated state over a good file.
+  ~PrefsStore() = default;
+  PrefsStore(const PrefsStore&) = delete;
+  PrefsStore& operator=(const PrefsStore&) = delete;
+  PrefsStore(PrefsStore&&) = default;
+  PrefsStore& operator=(PrefsStore&&) = default;
+
+  // Loads `file` (normally <data folder>/prefs.json), falling back to `file`.bak, else empty.
+  // Bad files are logged with their full path and kept aside. `log` must outlive the store.
+  Source open(const std::filesystem::path& file, Log& log);
+  bool isOpen() const { return !path_.empty(); }
+  const std::filesystem::path& path() const { return path_; }
+
+  bool hasKey(std::string_view key) const;
+  // A missing key, or a key holding another type, reads as the default.
+  int getInt(std::string_view key, int def = 0) const;
+  float getFloat(std::string_view key, float def = 0.0f) const;
+  std::string getString(std::string_view key, std::string def = "") const;
+
+  // Writing a key replaces its value and its type. A float that is not finite is refused with
+  // a log line (JSON cannot hold it), leaving the key as it was.
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setString(std::string_view key, std::string value);
+  void deleteKey(std::string_view key);
+  void deleteAll();
+
+  // Writes the store to disk if anything changed. On failure: logs the path and the reason,
+  // stays dirty (tick() retries after another interval) and leaves the old files intact.
+  bool flush();
+  bool dirty() const { return dirty_; }
+  // Called once per frame with the unscaled frame duration, so pausing the game does not stop
+  // saving; flushes once autoFlushSeconds have passed since the first unflushed write.
+  void tick(float unscaledSeconds);
+  void setAutoFlushSeconds(float seconds) { autoFlushSeconds_ = seconds; }
+  float autoFlushSeconds() const { return autoFlushSeconds_; }
+
+  // Every key with its typed value, sorted by key.
+  const std::map<std::string, PrefValue, std::less<>>& entries() const { return values_; }
+  std::vector<std::string> keys() const;
+
+  // The file form of the current values (what flush() writes).
+  std::string serialize() const;
+
+ private:
+  void set(std::string_view key, PrefValue value);
+  void markDirty();
+  void note(const std::string& line) const;
+  bool loadFile(const std::filesystem::path& file, bool& missing);
+  bool quarantine(const std::filesystem::path& bad);
+  bool retryQuarantine();
+
+  std::map<std::string, PrefValue, std::less<>> values_;
+  std::filesystem::path path_;
+  Log* log_ = nullptr;
+  // Bad files that could not be moved aside yet; while any remain, nothing is written, because
+  // writing would destroy a file nobody has been able to read.
+  std::vector<std::filesystem::path> stuck_;
+  bool dirty_ = false;
+  float sinceDirty_ = 0.0f;
+  float autoFlushSeconds_ = 3.0f;
+};
+
+}  // namespace engine

@@ -1,0 +1,442 @@
+#include "platform/prefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <limits>
+
+#include "platform/log.h"
+#include "scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PrefsStore;
+using test_support::readBytes;
+using test_support::ScratchFolder;
+using test_support::writeBytes;
+
+class Prefs : public ::testing::Test {
+ protected:
+  fs::path file() const { return dir / "prefs.json"; }
+  fs::path bak() const { return dir / "prefs.json.bak"; }
+  fs::path aside(int n) const { return dir / ("prefs.json.corrupt-" + std::to_string(n)); }
+
+  // A store saved to disk with the given coins, as a previous run would have left it.
+  void saveCoins(int coins) {
+    engine::Log quiet;
+    PrefsStore store;
+    store.open(file(), quiet);
+    store.setInt("Coin", coins);
+    ASSERT_TRUE(store.flush());
+  }
+
+  bool logHas(const std::string& part) const {
+    for (const auto& line : log.lines()) {
+      if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::string logText() const {
+    std::string out;
+    for (const auto& line : log.lines()) out += line + "\n";
+    return out;
+  }
+
+  ScratchFolder dir;
+  engine::Log log;
+};
+
+TEST_F(Prefs, a_new_store_reads_what_the_old_one_flushed) {
+  {
+    PrefsStore store;
+    EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Empty);
+    store.setInt("Coin", 1000);
+    store.setInt("min", std::numeric_limits<int>::min());
+    store.setInt("max", std::numeric_limits<int>::max());
+    store.setFloat("volume", 0.1f);
+    store.setFloat("tiny", -1.5e-30f);
+    store.setString("name", "new_user_tag \"quoted\" \xE6\x88\x90");
+    store.setString("", "empty key");
+    ASSERT_TRUE(store.flush());
+    EXPECT_FALSE(store.dirty());
+  }
+  EXPECT_EQ(readBytes(file()), readBytes(bak())) << "the backup is a full copy";
+
+  PrefsStore again;
+  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_EQ(again.getInt("Coin"), 1000);
+  EXPECT_EQ(again.getInt("min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(again.getInt("max"), std::numeric_limits<int>::max());
+  EXPECT_EQ(again.getFloat("volume"), 0.1f);
+  EXPECT_EQ(again.getFloat("tiny"), -1.5e-30f);
+  EXPECT_EQ(again.getString("name"), "new_user_tag \"quoted\" \xE6\x88\x90");
+  EXPECT_EQ(again.getString(""), "empty key");
+  EXPECT_FALSE(again.dirty());
+  EXPECT_TRUE(log.lines().empty()) << logText();
+
+  // The file is the documented JSON shape, readable by people.
+  const std::string text = readBytes(file());
+  EXPECT_NE(text.find("\"version\": 1"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"volume\": 0.1\n"), std::string::npos) << text;
+}
+
+TEST_F(Prefs, reading_a_key_as_another_type_gives_the_default) {
+  PrefsStore store;
+  store.setInt("n", 5);
+  store.setFloat("f", 2.5f);
+  store.setString("s", "text");
+
+  EXPECT_TRUE(store.hasKey("n"));
+  EXPECT_FALSE(store.hasKey("missing"));
+  EXPECT_EQ(store.getFloat("n", -1.0f), -1.0f);
+  EXPECT_EQ(store.getString("n", "def"), "def");
+  EXPECT_EQ(store.getInt("f", 7), 7);
+  EXPECT_EQ(store.getInt("s"), 0);
+  EXPECT_EQ(store.getInt("missing", 42), 42);
+
+  // A write replaces the type too: one key, one value.
+  store.setString("n", "now text");
+  EXPECT_EQ(store.getInt("n", -1), -1);
+  EXPECT_EQ(store.getString("n"), "now text");
+}
+
+TEST_F(Prefs, entries_list_every_key_with_its_typed_value) {
+  PrefsStore store;
+  store.setString("b", "two");
+  store.setInt("a", 1);
+  store.setFloat("c", 3.5f);
+
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"a", "b", "c"}));
+  const auto& e = store.entries();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(std::get<int>(e.at("a")), 1);
+  EXPECT_EQ(std::get<std::string>(e.at("b")), "two");
+  EXPECT_EQ(std::get<float>(e.at("c")), 3.5f);
+}
+
+TEST_F(Prefs, writes_reach_the_disk_only_when_flushed) {
+  PrefsStore store;
+  store.open(file(), log);
+  EXPECT_FALSE(store.dirty());
+
+  store.setInt("Coin", 10);
+  EXPECT_TRUE(store.dirty());
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_EQ(store.getInt("Coin"), 10) << "reads come from memory at once";
+
+  ASSERT_TRUE(store.flush());
+  EXPECT_FALSE(store.dirty());
+
+  // Rewriting the same value changes nothing (the upgrade table rewrites all its keys).
+  store.setInt("Coin", 10);
+  EXPECT_FALSE(store.dirty());
+  store.setInt("Coin", 11);
+  EXPECT_TRUE(store.dirty());
+}
+
+TEST_F(Prefs, tick_flushes_once_the_interval_since_the_first_unflushed_write_has_passed) {
+  PrefsStore store;
+  store.open(file(), log);
+  ASSERT_EQ(store.autoFlushSeconds(), 3.0f);
+
+  store.tick(10.0f);  // clean: time while clean does not count
+  store.setInt("Coin", 1);
+  store.tick(1.0f);
+  store.setInt("Coin", 2);  // a later write does not push the deadline back
+  store.tick(1.0f);
+  store.tick(0.0f);
+  store.tick(-5.0f);  // nonsense frame durations are ignored
+  store.tick(0.9f);
+  EXPECT_TRUE(store.dirty());
+  EXPECT_FALSE(fs::exists(file()));
+
+  store.tick(0.1f);
+  EXPECT_FALSE(store.dirty());
+  EXPECT_EQ(readBytes(file()).find("\"Coin\": 2") != std::string::npos, true);
+
+  // The next write starts a fresh interval.
+  store.setInt("Coin", 3);
+  store.tick(2.5f);
+  EXPECT_TRUE(store.dirty());
+  store.tick(0.5f);
+  EXPECT_FALSE(store.dirty());
+
+  store.setAutoFlushSeconds(0.0f);  // every frame
+  store.setInt("Coin", 4);
+  store.tick(0.0f);
+  EXPECT_FALSE(store.dirty());
+}
+
+TEST_F(Prefs, delete_all_and_delete_key_reach_the_disk_too) {
+  PrefsStore store;
+  store.open(file(), log);
+  store.setInt("Coin", 5);
+  store.setInt("Level", 2);
+  store.setString("s", "x");
+  ASSERT_TRUE(store.flush());
+
+  store.deleteKey("Level");
+  EXPECT_FALSE(store.hasKey("Level"));
+  EXPECT_TRUE(store.dirty());
+  ASSERT_TRUE(store.flush());
+  store.deleteKey("Level");
+  EXPECT_FALSE(store.dirty()) << "deleting a missing key changes nothing";
+
+  store.deleteAll();
+  EXPECT_TRUE(store.keys().empty());
+  EXPECT_EQ(store.getInt("Coin", -1), -1);
+  ASSERT_TRUE(store.flush());
+
+  PrefsStore again;
+  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_TRUE(again.keys().empty());
+}
+
+TEST_F(Prefs, destruction_does_not_flush) {
+  {
+    PrefsStore store;
+    store.open(file(), log);
+    store.setInt("Coin", 1);
+  }
+  EXPECT_FALSE(fs::exists(file()));
+  EXPECT_FALSE(fs::exists(bak()));
+}
+
+TEST_F(Prefs, a_store_never_opened_stays_in_memory) {
+  PrefsStore store;
+  store.setInt("Coin", 1);
+  EXPECT_TRUE(store.flush());
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(dir.names().empty());
+}
+
+TEST_F(Prefs, non_finite_floats_are_refused_with_a_log_line) {
+  PrefsStore store;
+  store.open(file(), log);
+  store.setFloat("speed", 2.0f);
+  store.setFloat("speed", std::numeric_limits<float>::quiet_NaN());
+  store.setFloat("other", std::numeric_limits<float>::infinity());
+  EXPECT_EQ(store.getFloat("speed"), 2.0f);
+  EXPECT_FALSE(store.hasKey("other"));
+  EXPECT_TRUE(logHas("\"speed\"")) << logText();
+  ASSERT_TRUE(store.flush());
+
+  PrefsStore again;
+  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+}
+
+TEST_F(Prefs, a_missing_main_file_is_restored_from_the_backup) {
+  saveCoins(500);
+  fs::remove(file());
+
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.getInt("Coin"), 500);
+  EXPECT_TRUE(logHas(bak().string())) << logText();
+  EXPECT_TRUE(store.dirty()) << "the main file is put back at the next flush";
+  ASSERT_TRUE(store.flush());
+  EXPECT_EQ(readBytes(file()), readBytes(bak()));
+}
+
+TEST_F(Prefs, nothing_on_disk_starts_empty_without_complaint) {
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Empty);
+  EXPECT_TRUE(store.keys().empty());
+  EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(log.lines().empty()) << logText();
+}
+
+struct BadFile {
+  const char* what;
+  std::string bytes;
+  const char* problem;  // part of the log line
+};
+
+class PrefsCorrupt : public Prefs, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(PrefsCorrupt, is_logged_kept_aside_unchanged_and_the_backup_loaded) {
+  saveCoins(500);
+  const std::string bad = GetParam().bytes;
+  writeBytes(file(), bad);
+
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.getInt("Coin"), 500);
+
+  EXPECT_TRUE(logHas(fs::absolute(file()).string() + ": ")) << logText();
+  EXPECT_TRUE(logHas(GetParam().problem)) << logText();
+  EXPECT_TRUE(logHas(aside(1).string())) << logText();
+  ASSERT_TRUE(fs::exists(aside(1)));
+  EXPECT_EQ(readBytes(aside(1)), bad) << "the bad file is kept byte for byte";
+  EXPECT_FALSE(fs::exists(file())) << "nothing is written over it before a flush";
+
+  ASSERT_TRUE(store.flush());
+  PrefsStore again;
+  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_EQ(again.getInt("Coin"), 500);
+  EXPECT_EQ(readBytes(aside(1)), bad);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsCorrupt,
+    ::testing::Values(
+        BadFile{"garbage", "\x01\x02 not json at all \xff", "not valid JSON"},
+        BadFile{"truncated", "{\"version\":1,\"ints\":{\"Coin\":12", "not valid JSON"},
+        BadFile{"empty", "", "empty"},
+        BadFile{"not_an_object", "[1, 2, 3]", "not a JSON object"},
+        BadFile{"int_as_text", R"({"version":1,"ints":{"Coin":"many"}})", R"("ints"."Coin")"},
+        BadFile{"int_with_fraction", R"({"version":1,"ints":{"Coin":1.5}})", R"("ints"."Coin")"},
+        BadFile{"int_too_big", R"({"version":1,"ints":{"Coin":3000000000}})", "does not fit"},
+        BadFile{"float_as_text", R"({"version":1,"floats":{"v":"1"}})", R"("floats"."v")"},
+        BadFile{"string_as_number", R"({"version":1,"strings":{"s":1}})", R"("strings"."s")"},
+        BadFile{"section_not_object", R"({"version":1,"ints":[1]})", R"("ints")"},
+        BadFile{"no_version", R"({"ints":{}})", "\"version\""},
+        BadFile{"future_version", R"({"version":2,"ints":{}})", "\"version\""},
+        BadFile{"key_in_two_sections", R"({"version":1,"ints":{"k":1},"strings":{"k":"a"}})",
+                "more than one section"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {
+  saveCoins(500);
+  writeBytes(aside(2), "older copy two");
+  writeBytes(file(), "first bad");
+  {
+    PrefsStore store;
+    store.open(file(), log);
+    ASSERT_TRUE(store.flush());
+  }
+  writeBytes(file(), "second bad");
+  {
+    PrefsStore store;
+    store.open(file(), log);
+    EXPECT_EQ(store.getInt("Coin"), 500);
+  }
+  EXPECT_EQ(readBytes(aside(1)), "first bad");
+  EXPECT_EQ(readBytes(aside(2)), "older copy two");
+  EXPECT_EQ(readBytes(aside(3)), "second bad");
+}
+
+TEST_F(Prefs, both_files_bad_keeps_both_aside_and_starts_empty) {
+  writeBytes(file(), "bad main");
+  writeBytes(bak(), "{\"version\":1,\"ints\":{\"Coin\":");
+
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Empty);
+  EXPECT_TRUE(store.keys().empty());
+  EXPECT_EQ(readBytes(aside(1)), "bad main");
+  EXPECT_EQ(readBytes(dir / "prefs.json.bak.corrupt-1"), "{\"version\":1,\"ints\":{\"Coin\":");
+  EXPECT_TRUE(logHas(fs::absolute(file()).string())) << logText();
+  EXPECT_TRUE(logHas(fs::absolute(bak()).string())) << logText();
+  EXPECT_TRUE(logHas("starting with empty preferences")) << logText();
+}
+
+TEST_F(Prefs, a_folder_in_place_of_the_file_is_set_aside_too) {
+  saveCoins(500);
+  fs::remove(file());
+  fs::create_directory(file());
+  writeBytes(file() / "inside", "x");
+
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.getInt("Coin"), 500);
+  EXPECT_TRUE(logHas("is a folder")) << logText();
+  EXPECT_EQ(readBytes(aside(1) / "inside"), "x");
+  EXPECT_TRUE(store.flush());
+}
+
+// Something in the way of a save: a folder where the file (or its backup) should go.
+struct Obstacle {
+  const char* what;
+  const char* name;
+};
+
+class PrefsFailedFlush : public Prefs, public ::testing::WithParamInterface<Obstacle> {};
+
+TEST_P(PrefsFailedFlush, keeps_the_data_dirty_and_the_old_file_intact) {
+  saveCoins(500);
+  const std::string before = readBytes(file());
+
+  PrefsStore store;
+  store.open(file(), log);
+  store.setInt("Coin", 900);
+
+  const fs::path blocked = dir / GetParam().name;
+  fs::remove(blocked);
+  fs::create_directory(blocked);
+
+  EXPECT_FALSE(store.flush());
+  EXPECT_TRUE(store.dirty());
+  EXPECT_EQ(store.getInt("Coin"), 900);
+  EXPECT_TRUE(logHas(fs::absolute(blocked).string())) << logText();
+  if (fs::is_regular_file(file())) {
+    EXPECT_EQ(readBytes(file()), before);
+  }
+  for (const auto& name : dir.names()) {
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << "temp file left: " << name;
+  }
+
+  // tick retries after another full interval, not every frame.
+  const std::size_t lines = log.lines().size();
+  store.tick(3.0f);
+  EXPECT_TRUE(store.dirty());
+  EXPECT_EQ(log.lines().size(), lines + 1);
+  store.tick(1.0f);
+  EXPECT_EQ(log.lines().size(), lines + 1);
+
+  fs::remove(blocked);
+  store.tick(2.0f);
+  EXPECT_FALSE(store.dirty());
+  PrefsStore again;
+  again.open(file(), log);
+  EXPECT_EQ(again.getInt("Coin"), 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefsFailedFlush,
+                         ::testing::Values(Obstacle{"main_file_is_a_folder", "prefs.json"},
+                                           Obstacle{"backup_is_a_folder", "prefs.json.bak"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Prefs, a_read_only_folder_fails_the_flush_and_keeps_the_old_file) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  saveCoins(500);
+  const std::string before = readBytes(file());
+  PrefsStore store;
+  store.open(file(), log);
+  store.setInt("Coin", 900);
+
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(store.flush());
+  fs::permissions(dir.path(), fs::perms::owner_all);
+
+  EXPECT_TRUE(store.dirty());
+  EXPECT_EQ(readBytes(file()), before);
+  EXPECT_TRUE(logHas(dir.path().string())) << logText();
+  EXPECT_TRUE(store.flush());
+}
+
+TEST_F(Prefs, an_unreadable_file_that_cannot_be_moved_aside_is_never_written_over) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads unreadable files";
+  saveCoins(500);
+  writeBytes(file(), "someone else's bytes");
+  fs::permissions(file(), fs::perms::none);
+  fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.getInt("Coin"), 500);
+  EXPECT_TRUE(logHas("cannot be read")) << logText();
+  EXPECT_TRUE(logHas("cannot move")) << logText();
+
+  // Once the folder can be written again, the file goes aside first, then the save happens.
+  fs::permissions(dir.path(), fs::perms::owner_all);
+  store.setInt("Coin", 600);
+  ASSERT_TRUE(store.flush()) << logText();
+  fs::permissions(aside(1), fs::perms::owner_read);
+  EXPECT_EQ(readBytes(aside(1)), "someone else's bytes");
+  PrefsStore again;
+  again.open(file(), log);
+  EXPECT_EQ(again.getInt("Coin"), 600);
+}
+
+}  // namespace
