@@ -1,0 +1,924 @@
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <glm/gtc/constants.hpp>
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// Eases
+
+float evaluateEase(Ease ease, float t) {
+  // Exact ends whatever the formula's rounding: a finished tween lands exactly on its end value.
+  if (!(t > 0.0f)) return 0.0f;
+  if (t >= 1.0f) return 1.0f;
+  constexpr float kPi = glm::pi<float>();
+  constexpr float kBack = 1.70158f;
+  switch (ease) {
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2.0f - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    case Ease::InCubic:
+      return t * t * t;
+    case Ease::OutCubic: {
+      const float u = 1.0f - t;
+      return 1.0f - u * u * u;
+    }
+    case Ease::InOutCubic: {
+      if (t < 0.5f) return 4.0f * t * t * t;
+      const float u = 2.0f - 2.0f * t;
+      return 1.0f - u * u * u / 2.0f;
+    }
+    case Ease::InSine:
+      return 1.0f - std::cos(t * kPi / 2.0f);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2.0f);
+    case Ease::InOutSine:
+      return (1.0f - std::cos(t * kPi)) / 2.0f;
+    case Ease::InBack:
+      return (kBack + 1.0f) * t * t * t - kBack * t * t;
+    case Ease::OutBack: {
+      const float u = t - 1.0f;
+      return 1.0f + (kBack + 1.0f) * u * u * u + kBack * u * u;
+    }
+    case Ease::InOutBack: {
+      constexpr float k = kBack * 1.525f;
+      if (t < 0.5f) {
+        const float u = 2.0f * t;
+        return u * u * ((k + 1.0f) * u - k) / 2.0f;
+      }
+      const float u = 2.0f * t - 2.0f;
+      return (u * u * ((k + 1.0f) * u + k) + 2.0f) / 2.0f;
+    }
+    case Ease::OutElastic:
+      return std::pow(2.0f, -10.0f * t) * std::sin((10.0f * t - 0.75f) * (2.0f * kPi / 3.0f)) +
+             1.0f;
+    case Ease::OutBounce: {
+      constexpr float n = 7.5625f;
+      constexpr float d = 2.75f;
+      if (t < 1.0f / d) return n * t * t;
+      if (t < 2.0f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+      }
+      if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+      }
+      t -= 2.625f / d;
+      return n * t * t + 0.984375f;
+    }
+  }
+  return t;
+}
+
+namespace {
+
+constexpr const char* kEaseNames[] = {
+    "Linear",   "InQuad",    "OutQuad", "InOutQuad", "InCubic", "OutCubic",  "InOutCubic", "InSine",
+    "OutSine", "InOutSine", "InBack",  "OutBack",   "InOutBack", "OutElastic", "OutBounce",
+};
+constexpr int kEaseCount = static_cast<int>(sizeof(kEaseNames) / sizeof(kEaseNames[0]));
+static_assert(kEaseCount == static_cast<int>(Ease::OutBounce) + 1, "one name per ease");
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Ease easeFromName(std::string_view name, bool* ok) {
+  for (int i = 0; i < kEaseCount; ++i) {
+    if (sameIgnoringCase(name, kEaseNames[i])) {
+      if (ok) *ok = true;
+      return static_cast<Ease>(i);
+    }
+  }
+  if (ok) *ok = false;
+  return Ease::OutQuad;
+}
+
+const char* easeName(Ease ease) {
+  const int i = static_cast<int>(ease);
+  return i >= 0 && i < kEaseCount ? kEaseNames[i] : "OutQuad";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pools
+
+namespace detail {
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Entries of the update order: sequences carry this bit, tweens do not.
+constexpr std::uint32_t kSequenceBit = 0x80000000u;
+
+enum class SlotState : std::uint8_t { Free, Live, Dead };
+enum class TweenKind : std::uint8_t { Float, Vec3, Euler, Path, Timer };
+
+struct TweenSlot {
+  std::uint32_t generation = 1;
+  SlotState state = SlotState::Free;
+  TweenKind kind = TweenKind::Timer;
+  Ease ease = Ease::OutQuad;
+  LoopMode loopMode = LoopMode::Restart;
+  bool paused = false;
+  bool started = false;
+  int loops = 1;
+  std::uint32_t sequence = kNone;  // owning sequence, which then advances this tween
+  std::uint32_t onUpdateVersion = 0;
+  std::int64_t completedPlays = 0;
+  float duration = 0.0f;
+  float playTime = 0.0f;  // seconds into the current play
+  float delayLeft = 0.0f;
+  std::uint64_t birth = 0;  // update serial at creation
+  // Float uses .x; Euler keeps the start in `from` and the per-axis change in `to`.
+  glm::vec3 from{0.0f};
+  glm::vec3 to{0.0f};
+  std::function<void(float)> setFloat;
+  std::function<void(glm::vec3)> setVec3;
+  std::function<void(glm::quat)> setQuat;
+  std::function<glm::vec3()> getFrom;
+  std::function<void()> onUpdate;
+  std::function<void()> onComplete;
+  LifeRef target;
+  // Path: the samples along the path and the length up to each. Kept with their capacity when
+  // the slot is reused.
+  std::vector<glm::vec3> pathPoints;
+  std::vector<float> pathLengths;
+};
+
+enum class StepKind : std::uint8_t { Tween, Interval, Callback };
+
+struct Step {
+  StepKind kind = StepKind::Interval;
+  std::uint32_t index = 0;
+  std::uint32_t generation = 0;
+  float seconds = 0.0f;
+  std::function<void()> action;
+};
+
+struct SequenceSlot {
+  std::uint32_t generation = 1;
+  SlotState state = SlotState::Free;
+  bool paused = false;
+  std::uint64_t birth = 0;
+  std::size_t current = 0;
+  float stepTime = 0.0f;
+  std::vector<Step> steps;
+  std::function<void()> onComplete;
+};
+
+// Slots never move once made: callbacks run from inside a slot while they may create tweens
+// that grow the pool, so growth adds a block and never reallocates the old ones.
+template <class Slot>
+class SlotPool {
+ public:
+  Slot& operator[](std::uint32_t i) { return *table_[i]; }
+  const Slot& operator[](std::uint32_t i) const { return *table_[i]; }
+  std::size_t capacity() const { return table_.size(); }
+
+  // Adds slots up to `capacity`; their indices go on the free list, lowest popped first.
+  void growTo(std::size_t capacity, std::vector<std::uint32_t>& freeList) {
+    if (capacity <= table_.size()) return;
+    const std::size_t old = table_.size();
+    const std::size_t added = capacity - old;
+    blocks_.push_back(std::make_unique<Slot[]>(added));
+    table_.reserve(capacity);
+    for (std::size_t i = 0; i < added; ++i) table_.push_back(&blocks_.back()[i]);
+    freeList.reserve(capacity);
+    for (std::size_t i = capacity; i > old; --i) freeList.push_back(static_cast<std::uint32_t>(i - 1));
+  }
+
+  bool valid(std::uint32_t i, std::uint32_t generation) const {
+    return i < table_.size() && table_[i]->generation == generation &&
+           table_[i]->state == SlotState::Live;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  std::vector<Slot*> table_;
+};
+
+void bumpGeneration(std::uint32_t& generation) {
+  ++generation;
+  if (generation == 0) generation = 1;  // 0 is the default handle's, never a live slot's
+}
+
+// Shortest signed turn from `from` to `to`, in (-180, 180] plus exactly -180.
+float shortestTurn(float from, float to) {
+  float change = std::fmod(std::fmod(to, 360.0f) - from, 360.0f);
+  if (change > 180.0f) change -= 360.0f;
+  if (change < -180.0f) change += 360.0f;
+  return change;
+}
+
+glm::vec3 catmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2,
+                     const glm::vec3& p3, float t) {
+  const float t2 = t * t;
+  const float t3 = t2 * t;
+  return 0.5f * ((2.0f * p1) + (p2 - p0) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                 (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
+}
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+}  // namespace
+
+struct TweenCore {
+  SlotPool<TweenSlot> tweens;
+  SlotPool<SequenceSlot> sequences;
+  std::vector<std::uint32_t> freeTweens;
+  std::vector<std::uint32_t> freeSequences;
+  std::vector<std::uint32_t> order;  // live and dead entries in creation order
+  std::size_t reservedTweens = 0;
+  std::size_t reservedSequences = 0;
+  std::size_t liveTweens = 0;
+  std::size_t liveSequences = 0;
+  std::size_t deadEntries = 0;
+  std::uint64_t serial = 0;
+  bool updating = false;
+  bool collecting = false;
+  std::size_t quietEnds = 0;
+  TweenEngine::Logger logger;
+  std::weak_ptr<TweenCore> self;
+
+  void log(const std::string& line) const {
+    if (logger) logger(line);
+  }
+
+  TweenSlot* findTween(std::uint32_t i, std::uint32_t generation) {
+    return tweens.valid(i, generation) ? &tweens[i] : nullptr;
+  }
+  SequenceSlot* findSequence(std::uint32_t i, std::uint32_t generation) {
+    return sequences.valid(i, generation) ? &sequences[i] : nullptr;
+  }
+
+  // --- lifetime -------------------------------------------------------------------------------
+
+  template <class Slot>
+  std::uint32_t take(SlotPool<Slot>& pool, std::vector<std::uint32_t>& freeList,
+                     std::size_t reserved, const char* what) {
+    if (freeList.empty() && deadEntries > 0) collect();
+    if (freeList.empty()) {
+      const std::size_t old = pool.capacity();
+      const std::size_t grown = std::max<std::size_t>(old * 2, 64);
+      pool.growTo(grown, freeList);
+      if (reserved > 0)
+        log("tweens: more than " + std::to_string(old) + " " + what +
+            " at once; the pool grows to " + std::to_string(grown) + " (reserved " +
+            std::to_string(reserved) + ")");
+    }
+    const std::uint32_t i = freeList.back();
+    freeList.pop_back();
+    return i;
+  }
+
+  std::uint32_t newTween(TweenKind kind, float duration, LifeRef target) {
+    const std::uint32_t i = take(tweens, freeTweens, reservedTweens, "tweens");
+    TweenSlot& t = tweens[i];
+    t.state = SlotState::Live;
+    t.kind = kind;
+    t.ease = Ease::OutQuad;
+    t.loopMode = LoopMode::Restart;
+    t.paused = false;
+    t.started = false;
+    t.loops = 1;
+    t.sequence = kNone;
+    t.onUpdateVersion = 0;
+    t.completedPlays = 0;
+    t.duration = finiteOr(duration, 0.0f);
+    t.playTime = 0.0f;
+    t.delayLeft = 0.0f;
+    t.birth = serial;
+    t.from = t.to = glm::vec3(0.0f);
+    t.target = std::move(target);
+    t.pathPoints.clear();
+    t.pathLengths.clear();
+    order.push_back(i);
+    ++liveTweens;
+    return i;
+  }
+
+  std::uint32_t newSequence() {
+    const std::uint32_t i = take(sequences, freeSequences, reservedSequences, "sequences");
+    SequenceSlot& s = sequences[i];
+    s.state = SlotState::Live;
+    s.paused = false;
+    s.birth = serial;
+    s.current = 0;
+    s.stepTime = 0.0f;
+    s.steps.clear();
+    order.push_back(i | kSequenceBit);
+    ++liveSequences;
+    return i;
+  }
+
+  // Ends a tween at once. Its callbacks are only dropped later, in collect(), because the one
+  // ending it may be one of them and still be running.
+  void end(TweenSlot& t) {
+    if (t.state != SlotState::Live) return;
+    t.state = SlotState::Dead;
+    bumpGeneration(t.generation);
+    --liveTweens;
+    ++deadEntries;
+  }
+
+  void end(SequenceSlot& s) {
+    if (s.state != SlotState::Live) return;
+    s.state = SlotState::Dead;
+    bumpGeneration(s.generation);
+    --liveSequences;
+    ++deadEntries;
+  }
+
+  void killSequence(SequenceSlot& s) {
+    if (s.state != SlotState::Live) return;
+    end(s);
+    for (std::size_t k = s.current; k < s.steps.size(); ++k) {
+      const Step& step = s.steps[k];
+      if (step.kind != StepKind::Tween) continue;
+      if (TweenSlot* t = findTween(step.index, step.generation)) end(*t);
+    }
+  }
+
+  // Returns dead slots to the free lists and drops them from the update order. Never during an
+  // update: the update walks the order by position and the dead may still be mid-callback.
+  void collect() {
+    if (updating || collecting || deadEntries == 0) return;
+    collecting = true;
+    std::size_t w = 0;
+    // Dropping a callback can run destructors that create tweens, so re-read the size.
+    for (std::size_t r = 0; r < order.size(); ++r) {
+      const std::uint32_t entry = order[r];
+      const std::uint32_t i = entry & ~kSequenceBit;
+      if (entry & kSequenceBit) {
+        SequenceSlot& s = sequences[i];
+        if (s.state == SlotState::Dead) {
+          s.state = SlotState::Free;
+          s.steps.clear();
+          s.onComplete = nullptr;
+          freeSequences.push_back(i);
+          --deadEntries;
+          continue;
+        }
+      } else {
+        TweenSlot& t = tweens[i];
+        if (t.state == SlotState::Dead) {
+          t.state = SlotState::Free;
+          t.setFloat = nullptr;
+          t.setVec3 = nullptr;
+          t.setQuat = nullptr;
+          t.getFrom = nullptr;
+          t.onUpdate = nullptr;
+          t.onComplete = nullptr;
+          t.target = LifeRef();
+          freeTweens.push_back(i);
+          --deadEntries;
+          continue;
+        }
+      }
+      order[w++] = entry;
+    }
+    order.resize(w);
+    collecting = false;
+  }
+
+  // --- advancing ------------------------------------------------------------------------------
+
+  // The path is the polyline through its samples, so the target moves at exactly constant
+  // speed along the measured length and still passes through every waypoint.
+  static glm::vec3 pathPoint(const TweenSlot& t, float fraction) {
+    const std::vector<glm::vec3>& p = t.pathPoints;
+    const std::vector<float>& len = t.pathLengths;
+    if (p.size() < 2 || !(len.back() > 0.0f) || !(fraction > 0.0f)) return p.front();
+    if (fraction >= 1.0f) return p.back();
+    const float distance = fraction * len.back();
+    const auto it = std::upper_bound(len.begin(), len.end(), distance);
+    const std::size_t s = std::clamp<std::size_t>(static_cast<std::size_t>(it - len.begin()), 1,
+                                                  len.size() - 1) - 1;
+    const float span = len[s + 1] - len[s];
+    const float within = span > 0.0f ? std::clamp((distance - len[s]) / span, 0.0f, 1.0f) : 0.0f;
+    return glm::mix(p[s], p[s + 1], within);
+  }
+
+  void apply(TweenSlot& t, float eased) {
+    switch (t.kind) {
+      case TweenKind::Float:
+        if (t.setFloat) t.setFloat(glm::mix(t.from.x, t.to.x, eased));
+        break;
+      case TweenKind::Vec3:
+        if (t.setVec3) t.setVec3(glm::mix(t.from, t.to, eased));
+        break;
+      case TweenKind::Euler:
+        if (t.setQuat) t.setQuat(glm::quat(glm::radians(t.from + t.to * eased)));
+        break;
+      case TweenKind::Path:
+        if (t.setVec3) t.setVec3(pathPoint(t, eased));
+        break;
+      case TweenKind::Timer:
+        break;
+    }
+  }
+
+  // Advances one tween by dt. Returns the part of dt it did not use when it finished (a sequence
+  // hands that on to its next step), else 0.
+  float advanceTween(std::uint32_t i, float dt) {
+    TweenSlot& t = tweens[i];
+    if (t.state != SlotState::Live || t.birth == serial) return 0.0f;
+    const std::uint32_t gen = t.generation;
+    if (!t.target.alive()) {
+      end(t);
+      ++quietEnds;
+      return dt;
+    }
+    if (t.paused) return 0.0f;
+
+    if (t.delayLeft > 0.0f) {
+      if (dt < t.delayLeft) {
+        t.delayLeft -= dt;
+        return 0.0f;
+      }
+      dt -= t.delayLeft;
+      t.delayLeft = 0.0f;
+    }
+    if (!t.started) {
+      t.started = true;
+      if (t.getFrom) {
+        t.from = t.getFrom();
+        if (t.generation != gen) return 0.0f;
+      }
+    }
+
+    // Where in which play the tween now stands. Double so that long-running loops keep precision.
+    bool finished = false;
+    float leftover = 0.0f;
+    std::int64_t play = t.completedPlays;
+    double within = 1.0;  // fraction of the current play
+    if (!(t.duration > 0.0f)) {
+      finished = true;
+      leftover = dt;
+      play = t.loops > 0 ? t.loops - 1 : 0;
+    } else {
+      const double d = t.duration;
+      const double time = static_cast<double>(t.playTime) + dt;
+      if (time < d) {
+        t.playTime = static_cast<float>(time);
+        within = time / d;
+      } else {
+        const double plays = std::min(std::floor(time / d), 1e15);
+        const auto passed = static_cast<std::int64_t>(plays);
+        if (t.loops > 0 && t.completedPlays + passed >= t.loops) {
+          finished = true;
+          leftover = static_cast<float>(time - static_cast<double>(t.loops - t.completedPlays) * d);
+          t.completedPlays = t.loops - 1;
+          t.playTime = t.duration;
+          play = t.completedPlays;
+        } else {
+          t.completedPlays += passed;
+          const double rest = std::clamp(time - plays * d, 0.0, d);
+          t.playTime = rest < d ? static_cast<float>(rest) : 0.0f;
+          play = t.completedPlays;
+          within = t.playTime / d;
+        }
+      }
+    }
+    float progress = static_cast<float>(within);
+    if (t.loopMode == LoopMode::Yoyo && (play % 2) == 1) progress = 1.0f - progress;
+
+    apply(t, evaluateEase(t.ease, progress));
+    if (t.generation != gen) return 0.0f;
+
+    if (t.onUpdate) {
+      // Run from a local so the action may replace itself; put it back unless it did.
+      const std::uint32_t version = t.onUpdateVersion;
+      std::function<void()> action = std::move(t.onUpdate);
+      t.onUpdate = nullptr;
+      action();
+      if (t.onUpdateVersion == version) t.onUpdate = std::move(action);
+      if (t.generation != gen) return 0.0f;
+    }
+
+    if (finished) {
+      std::function<void()> done = std::move(t.onComplete);
+      t.onComplete = nullptr;
+      end(t);
+      if (done) done();
+      return std::max(leftover, 0.0f);
+    }
+    return 0.0f;
+  }
+
+  void advanceSequence(std::uint32_t i, float dt) {
+    SequenceSlot& s = sequences[i];
+    if (s.state != SlotState::Live || s.paused || s.birth == serial) return;
+    const std::uint32_t gen = s.generation;
+    while (true) {
+      if (s.current >= s.steps.size()) {
+        std::function<void()> done = std::move(s.onComplete);
+        s.onComplete = nullptr;
+        end(s);
+        if (done) done();
+        return;
+      }
+      Step& step = s.steps[s.current];
+      switch (step.kind) {
+        case StepKind::Callback: {
+          std::function<void()> action = std::move(step.action);
+          step.action = nullptr;
+          ++s.current;
+          if (action) action();
+          if (s.generation != gen) return;
+          break;
+        }
+        case StepKind::Interval: {
+          const float total = s.stepTime + dt;
+          if (total < step.seconds) {
+            s.stepTime = total;
+            return;
+          }
+          dt = total - step.seconds;
+          s.stepTime = 0.0f;
+          ++s.current;
+          break;
+        }
+        case StepKind::Tween: {
+          const std::uint32_t child = step.index;
+          const std::uint32_t childGen = step.generation;
+          if (!tweens.valid(child, childGen)) {
+            ++s.current;  // killed from outside, or its target died: nothing to wait for
+            break;
+          }
+          const float rest = advanceTween(child, dt);
+          if (s.generation != gen) return;
+          if (tweens.valid(child, childGen)) return;  // still playing (or paused, or too new)
+          dt = rest;
+          ++s.current;
+          break;
+        }
+      }
+    }
+  }
+
+  void update(float dt) {
+    if (updating) {
+      log("tweens: update called from inside a tween callback; ignored");
+      return;
+    }
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    ++serial;
+    updating = true;
+    quietEnds = 0;
+    const std::size_t count = order.size();  // later entries were created during this update
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint32_t entry = order[k];
+      if (entry & kSequenceBit) {
+        advanceSequence(entry & ~kSequenceBit, dt);
+      } else {
+        const std::uint32_t i = entry;
+        if (tweens[i].sequence == kNone) advanceTween(i, dt);
+      }
+    }
+    updating = false;
+    if (quietEnds > 0)
+      log("tweens: " + std::to_string(quietEnds) +
+          " tween(s) ended without completing because their target no longer exists");
+    collect();
+  }
+
+  void killAll() {
+    for (const std::uint32_t entry : order) {
+      if (entry & kSequenceBit) {
+        end(sequences[entry & ~kSequenceBit]);
+      } else {
+        end(tweens[entry]);
+      }
+    }
+    collect();
+  }
+
+  void reserve(std::size_t tweenCount, std::size_t sequenceCount) {
+    reservedTweens = std::max(reservedTweens, tweenCount);
+    reservedSequences = std::max(reservedSequences, sequenceCount);
+    tweens.growTo(tweenCount, freeTweens);
+    sequences.growTo(sequenceCount, freeSequences);
+    order.reserve(tweenCount + sequenceCount);
+  }
+
+  Tween handle(std::uint32_t i) { return Tween(self, i, tweens[i].generation); }
+};
+
+}  // namespace detail
+
+using detail::TweenKind;
+
+// ---------------------------------------------------------------------------------------------
+// Tween handle
+
+namespace {
+
+// The live slot behind a handle, or nothing (stale handle, engine gone).
+struct TweenAccess {
+  std::shared_ptr<detail::TweenCore> core;
+  detail::TweenSlot* slot = nullptr;
+};
+
+TweenAccess access(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i,
+                   std::uint32_t generation) {
+  TweenAccess a{weak.lock(), nullptr};
+  if (a.core) a.slot = a.core->findTween(i, generation);
+  return a;
+}
+
+struct SequenceAccess {
+  std::shared_ptr<detail::TweenCore> core;
+  detail::SequenceSlot* slot = nullptr;
+};
+
+SequenceAccess accessSequence(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i,
+                              std::uint32_t generation) {
+  SequenceAccess a{weak.lock(), nullptr};
+  if (a.core) a.slot = a.core->findSequence(i, generation);
+  return a;
+}
+
+}  // namespace
+
+Tween& Tween::setEase(Ease ease) {
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->ease = ease;
+  return *this;
+}
+
+Tween& Tween::onUpdate(std::function<void()> action) {
+  if (auto a = access(core_, index_, generation_); a.slot) {
+    a.slot->onUpdate = std::move(action);
+    ++a.slot->onUpdateVersion;
+  }
+  return *this;
+}
+
+Tween& Tween::onComplete(std::function<void()> action) {
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->onComplete = std::move(action);
+  return *this;
+}
+
+Tween& Tween::setLoops(int count, LoopMode mode) {
+  if (auto a = access(core_, index_, generation_); a.slot) {
+    a.slot->loops = count == 0 ? 1 : (count < 0 ? -1 : count);
+    a.slot->loopMode = mode;
+  }
+  return *this;
+}
+
+Tween& Tween::setDelay(float seconds) {
+  if (auto a = access(core_, index_, generation_); a.slot && !a.slot->started)
+    a.slot->delayLeft = std::max(detail::finiteOr(seconds, 0.0f), 0.0f);
+  return *this;
+}
+
+void Tween::kill() {
+  // The slot is reclaimed later (at the end of an update, or when the pool runs short), so a
+  // tween killed from inside its own callback is never torn down while that callback runs.
+  if (auto a = access(core_, index_, generation_); a.slot) a.core->end(*a.slot);
+}
+
+void Tween::pause() {
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->paused = true;
+}
+
+void Tween::play() {
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->paused = false;
+}
+
+bool Tween::isRunning() const {
+  const auto a = access(core_, index_, generation_);
+  return a.slot && !a.slot->paused;
+}
+
+bool Tween::isActive() const { return access(core_, index_, generation_).slot != nullptr; }
+
+float Tween::elapsed() const {
+  const auto a = access(core_, index_, generation_);
+  if (!a.slot) return 0.0f;
+  return static_cast<float>(static_cast<double>(a.slot->completedPlays) * a.slot->duration +
+                            a.slot->playTime);
+}
+
+float Tween::duration() const {
+  const auto a = access(core_, index_, generation_);
+  return a.slot ? a.slot->duration : 0.0f;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sequence handle
+
+Sequence& Sequence::append(Tween tween) {
+  auto a = accessSequence(core_, index_, generation_);
+  if (!a.slot) return *this;
+  if (tween.core_.lock() != a.core) {
+    a.core->log("tweens: a tween from another engine cannot join this sequence");
+    return *this;
+  }
+  detail::TweenSlot* t = a.core->findTween(tween.index_, tween.generation_);
+  if (!t) return *this;  // already finished or killed: nothing to play
+  if (t->sequence != detail::kNone) {
+    a.core->log("tweens: a tween already in a sequence cannot join another one");
+    return *this;
+  }
+  t->sequence = index_;
+  detail::Step step;
+  step.kind = detail::StepKind::Tween;
+  step.index = tween.index_;
+  step.generation = tween.generation_;
+  a.slot->steps.push_back(std::move(step));
+  return *this;
+}
+
+Sequence& Sequence::appendInterval(float seconds) {
+  if (auto a = accessSequence(core_, index_, generation_); a.slot) {
+    detail::Step step;
+    step.kind = detail::StepKind::Interval;
+    step.seconds = std::max(detail::finiteOr(seconds, 0.0f), 0.0f);
+    a.slot->steps.push_back(std::move(step));
+  }
+  return *this;
+}
+
+Sequence& Sequence::appendCallback(std::function<void()> action) {
+  if (auto a = accessSequence(core_, index_, generation_); a.slot) {
+    detail::Step step;
+    step.kind = detail::StepKind::Callback;
+    step.action = std::move(action);
+    a.slot->steps.push_back(std::move(step));
+  }
+  return *this;
+}
+
+Sequence& Sequence::onComplete(std::function<void()> action) {
+  if (auto a = accessSequence(core_, index_, generation_); a.slot)
+    a.slot->onComplete = std::move(action);
+  return *this;
+}
+
+void Sequence::kill() {
+  if (auto a = accessSequence(core_, index_, generation_); a.slot) a.core->killSequence(*a.slot);
+}
+
+void Sequence::pause() {
+  if (auto a = accessSequence(core_, index_, generation_); a.slot) a.slot->paused = true;
+}
+
+void Sequence::play() {
+  if (auto a = accessSequence(core_, index_, generation_); a.slot) a.slot->paused = false;
+}
+
+bool Sequence::isRunning() const {
+  const auto a = accessSequence(core_, index_, generation_);
+  return a.slot && !a.slot->paused;
+}
+
+bool Sequence::isActive() const {
+  return accessSequence(core_, index_, generation_).slot != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Engine
+
+TweenEngine::TweenEngine(Logger logger) : core_(std::make_shared<detail::TweenCore>()) {
+  core_->self = core_;
+  core_->logger = std::move(logger);
+}
+
+TweenEngine::~TweenEngine() = default;
+TweenEngine::TweenEngine(TweenEngine&&) noexcept = default;
+TweenEngine& TweenEngine::operator=(TweenEngine&&) noexcept = default;
+
+void TweenEngine::setLogger(Logger logger) { core_->logger = std::move(logger); }
+
+void TweenEngine::reserve(std::size_t tweens, std::size_t sequences) {
+  core_->reserve(tweens, sequences);
+}
+
+void TweenEngine::update(float dt) { core_->update(dt); }
+
+std::size_t TweenEngine::activeCount() const { return core_->liveTweens; }
+
+std::size_t TweenEngine::activeSequenceCount() const { return core_->liveSequences; }
+
+void TweenEngine::killAll() { core_->killAll(); }
+
+Tween TweenEngine::value(float from, float to, float duration, std::function<void(float)> setter,
+                         LifeRef target) {
+  const std::uint32_t i = core_->newTween(TweenKind::Float, duration, std::move(target));
+  detail::TweenSlot& t = core_->tweens[i];
+  t.from = glm::vec3(from, 0.0f, 0.0f);
+  t.to = glm::vec3(to, 0.0f, 0.0f);
+  t.setFloat = std::move(setter);
+  return core_->handle(i);
+}
+
+Tween TweenEngine::value(glm::vec3 from, glm::vec3 to, float duration,
+                         std::function<void(glm::vec3)> setter, LifeRef target) {
+  const std::uint32_t i = core_->newTween(TweenKind::Vec3, duration, std::move(target));
+  detail::TweenSlot& t = core_->tweens[i];
+  t.from = from;
+  t.to = to;
+  t.setVec3 = std::move(setter);
+  return core_->handle(i);
+}
+
+Tween TweenEngine::value(std::function<float()> from, float to, float duration,
+                         std::function<void(float)> setter, LifeRef target) {
+  const std::uint32_t i = core_->newTween(TweenKind::Float, duration, std::move(target));
+  detail::TweenSlot& t = core_->tweens[i];
+  t.to = glm::vec3(to, 0.0f, 0.0f);
+  t.setFloat = std::move(setter);
+  if (from) t.getFrom = [get = std::move(from)] { return glm::vec3(get(), 0.0f, 0.0f); };
+  return core_->handle(i);
+}
+
+Tween TweenEngine::value(std::function<glm::vec3()> from, glm::vec3 to, float duration,
+                         std::function<void(glm::vec3)> setter, LifeRef target) {
+  const std::uint32_t i = core_->newTween(TweenKind::Vec3, duration, std::move(target));
+  detail::TweenSlot& t = core_->tweens[i];
+  t.to = to;
+  t.setVec3 = std::move(setter);
+  t.getFrom = std::move(from);
+  return core_->handle(i);
+}
+
+Tween TweenEngine::timer(float duration, LifeRef target) {
+  return core_->handle(core_->newTween(TweenKind::Timer, duration, std::move(target)));
+}
+
+Tween TweenEngine::eulerRotation(glm::vec3 fromEulerDeg, glm::vec3 toEulerDeg, float duration,
+                                 std::function<void(glm::quat)> setter, LifeRef target) {
+  const std::uint32_t i = core_->newTween(TweenKind::Euler, duration, std::move(target));
+  detail::TweenSlot& t = core_->tweens[i];
+  t.from = fromEulerDeg;
+  for (int axis = 0; axis < 3; ++axis)
+    t.to[axis] = detail::shortestTurn(fromEulerDeg[axis], toEulerDeg[axis]);
+  t.setQuat = std::move(setter);
+  return core_->handle(i);
+}
+
+Tween TweenEngine::path(glm::vec3 current, std::vector<glm::vec3> waypoints, float duration,
+                        PathType type, std::function<void(glm::vec3)> setter, LifeRef target,
+                        int resolution) {
+  const std::uint32_t i = core_->newTween(TweenKind::Path, duration, std::move(target));
+  detail::TweenSlot& t = core_->tweens[i];
+  t.setVec3 = std::move(setter);
+
+  std::vector<glm::vec3>& points = t.pathPoints;
+  const bool prepend = waypoints.empty() || waypoints.front() != current;
+  if (prepend) waypoints.insert(waypoints.begin(), current);
+  const std::size_t n = waypoints.size();
+  const std::size_t steps =
+      type == PathType::CatmullRom ? static_cast<std::size_t>(std::max(resolution, 1)) : 1;
+  points.reserve((n - 1) * steps + 1);
+  points.push_back(waypoints[0]);
+  for (std::size_t seg = 0; seg + 1 < n; ++seg) {
+    if (type == PathType::Linear) {
+      points.push_back(waypoints[seg + 1]);
+      continue;
+    }
+    const glm::vec3& p1 = waypoints[seg];
+    const glm::vec3& p2 = waypoints[seg + 1];
+    const glm::vec3 p0 = seg == 0 ? waypoints[1] : waypoints[seg - 1];
+    const glm::vec3 p3 = seg + 2 < n ? waypoints[seg + 2] : p2 + (p2 - p1);
+    for (std::size_t k = 1; k < steps; ++k)
+      points.push_back(detail::catmullRom(p0, p1, p2, p3,
+                                          static_cast<float>(k) / static_cast<float>(steps)));
+    points.push_back(p2);  // exactly on the waypoint, whatever the rounding
+  }
+
+  std::vector<float>& lengths = t.pathLengths;
+  lengths.reserve(points.size());
+  lengths.push_back(0.0f);
+  for (std::size_t k = 1; k < points.size(); ++k)
+    lengths.push_back(lengths.back() + glm::distance(points[k - 1], points[k]));
+  return core_->handle(i);
+}
+
+Sequence TweenEngine::sequence() {
+  const std::uint32_t i = core_->newSequence();
+  return Sequence(core_, i, core_->sequences[i].generation);
+}
+
+}  // namespace engine
