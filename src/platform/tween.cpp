@@ -221,7 +221,8 @@ void bumpGeneration(std::uint32_t& generation) {
   if (generation == 0) generation = 1;  // 0 is the default handle's, never a live slot's
 }
 
-// Shortest signed turn from `from` to `to`, in (-180, 180] plus exactly -180.
+// Signed turn from `from` to `to` (taken modulo 360) the shorter way round, in [-180, 180]:
+// only a change above half a turn flips direction, so exactly 180 keeps its sign.
 float shortestTurn(float from, float to) {
   float change = std::fmod(std::fmod(to, 360.0f) - from, 360.0f);
   if (change > 180.0f) change -= 360.0f;
