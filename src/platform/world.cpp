@@ -17,7 +17,8 @@ std::filesystem::path defaultResourceDir() { return std::filesystem::path(AIRPOR
 
 World::World(WorldConfig config)
     : config_(std::move(config)),
-      files_(std::make_unique<Files>(config_.dataDir)),
+      // JSON save files live in their own folder, so wiping them never touches the preferences.
+      files_(std::make_unique<Files>(config_.dataDir.empty() ? config_.dataDir : config_.dataDir / "saves")),
       registry_(std::make_unique<ComponentRegistry>()),
       physics_(std::make_unique<Physics>(*this)),
       ui_(std::make_unique<Ui>(*this)),

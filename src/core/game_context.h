@@ -1,0 +1,19 @@
+// The world the game runs in. The game's managers are static classes (the wallet, saved data)
+// that need the engine's services without an object of their own; they reach the world here.
+// The game root sets it at its creation; tests set it for a bare world.
+#pragma once
+
+#include "platform/engine.h"
+
+namespace game {
+
+struct GameContext {
+  static inline engine::World* world = nullptr;
+};
+
+inline engine::World& World() { return *GameContext::world; }
+
+// Resets every static of the game to its start value, so that a new world starts like a new run.
+void ResetGameStatics();
+
+}  // namespace game

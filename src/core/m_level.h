@@ -1,0 +1,44 @@
+// The level loader: keeps the level number in the store, shows it in the HUD, maps it to a
+// template load index (tutorial levels once, then a loop), clones that template and replaces
+// it on a level change.
+#pragma once
+
+#include <string>
+
+#include "platform/registry.h"
+#include "platform/ui.h"
+
+namespace game {
+
+class M_Level : public engine::Component {
+ public:
+  std::string levelName;
+
+  static inline int teachCount = 0;
+  static inline int loopCount = 1;
+
+  static int Level();
+  static void SetLevel(int value);
+  static engine::Text* LevelText();
+  // The template index for a level number with the given tutorial and loop counts.
+  static int LoadIndex(int level, int teach, int loop);
+
+  void Init();
+  static void InitCount(int _teachCount = 0, int _loopCount = 0);
+  void OnLevelChange(bool _re = false);
+  static void JumpLevel(int tarLevel);
+  static void NextLevel();
+  static void ClearJson();
+
+  engine::GameObject* Instance() const { return insLevel.get(); }
+  M_Level();
+
+  static void Register(engine::ComponentRegistry& r);
+
+ private:
+  static int LoadCount() { return LoadIndex(Level(), teachCount, loopCount); }
+  void InitLevel();
+  engine::Ref<engine::GameObject> insLevel;
+};
+
+}  // namespace game

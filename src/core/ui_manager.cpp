@@ -1,0 +1,55 @@
+#include "core/ui_manager.h"
+
+#include <cmath>
+
+#include "core/m_coin.h"
+#include "player/ui_control.h"
+
+namespace game {
+
+void UI_Manager::Init() {
+  UI_Control::ui_Control = UI_Control.get();
+  CoinText = coinText;
+  CoinBGImg = coinBGImg;
+  M_Coin::GetCoin(0);
+}
+
+int UI_Manager::DigitCount(int value) {
+  const float v = static_cast<float>(value);
+  int p = 0;
+  while (std::pow(10.0f, static_cast<float>(p)) <= v) ++p;
+  return p;
+}
+
+void UI_Manager::Coin(int value) {
+  if (auto* t = CoinText.get()) t->text = std::to_string(value);
+  if (auto* bg = CoinBGImg.get()) bg->size = {CoinBackgroundWidth(value), 60.0f};
+}
+
+void UI_Manager::CoinScale(glm::vec3 scale) {
+  auto* t = CoinText.get();
+  if (!t || t->gameObject().childCount() == 0) return;
+  t->gameObject().child(0)->setLocalScale(scale);
+}
+
+engine::LifeRef UI_Manager::CoinIconLife() {
+  auto* t = CoinText.get();
+  if (!t || t->gameObject().childCount() == 0) return {};
+  return t->gameObject().child(0)->lifeRef();
+}
+
+void UI_Manager::ResetStatics() {
+  CoinText = nullptr;
+  CoinBGImg = nullptr;
+  InUI = false;
+}
+
+void UI_Manager::Register(engine::ComponentRegistry& r) {
+  r.add<UI_Manager>("UI_Manager")
+      .field("UI_Control", &UI_Manager::UI_Control, engine::Required)
+      .field("coinText", &UI_Manager::coinText, engine::Required)
+      .field("coinBGImg", &UI_Manager::coinBGImg, engine::Required)
+      .field("levelText", &UI_Manager::levelText, engine::Required);
+}
+
+}  // namespace game

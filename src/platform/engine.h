@@ -1,0 +1,13 @@
+// The engine contract for game code: everything the game may use of the platform, in one
+// include. Game code includes nothing else from src/platform/.
+#pragma once
+
+#include "platform/physics.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/routine.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "platform/visual.h"
+#include "platform/world.h"
+#include "platform/object_tweens.h"

@@ -1,0 +1,55 @@
+// The floating joystick: a press outside the UI puts the ring under the finger, dragging moves
+// the knob up to 50 UI units away (then the ring creeps after the finger), and the stick
+// publishes a direction and a smoothed drive value. It also decides, per press, whether the
+// press is on the UI. Child 0 of its object is the ring, child 1 the knob; its object shares
+// the HUD canvas's local frame.
+#pragma once
+
+#include "platform/registry.h"
+#include "platform/ui.h"
+#include "platform/visual.h"
+
+namespace game {
+
+class UI_Control : public engine::Component {
+ public:
+  static inline UI_Control* ui_Control = nullptr;
+  static inline float speed = 0.0f;
+
+  glm::vec3 GetDir() const;
+  void CloseControl();
+  void FixPos();
+  bool IsOverUi_Android() const;
+  void Init() { ui_Control = this; }
+
+  int creationOrder() const override { return -1; }
+  void onFirstFrame() override;
+  void onFrame() override;
+
+  // For tests and the renderer.
+  glm::vec3 RingPosition() const;
+  glm::vec3 KnobPosition() const;
+  float CurrentAnmSpeed() const { return currentAnmSpeed; }
+
+  static void ResetStatics() {
+    ui_Control = nullptr;
+    speed = 0.0f;
+  }
+  static void Register(engine::ComponentRegistry& r) { r.add<UI_Control>("UI_Control"); }
+
+ private:
+  // Whether the UI reports the current press over a UI element. Touch screens ask about the
+  // first finger; with a mouse only (no touches), the pointer itself is tested, so a click on a
+  // button counts as on the UI as a desktop player expects.
+  bool PressIsOverUi() const;
+
+  engine::Ref<engine::GameObject> cvsRect;
+  engine::Ref<engine::Camera> UICamera;
+  engine::Ref<engine::GameObject> bigCircle;
+  engine::Ref<engine::GameObject> circle;
+  glm::vec2 _pos{1.0f, 1.0f};
+  glm::vec3 dir{0.0f};
+  float currentAnmSpeed = 0.0f;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+// Developer keys, polled once a frame by the game root: C grants 1000 coins, P pauses the game
+// and takes a screenshot, O resumes at the speed P paused.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace game {
+
+class M_GetInput {
+ public:
+  static void UpdateInput();
+  // Saves a PNG of the screen into the screenshot folder and logs where it went.
+  static void TakeScreenshot();
+  static std::string SizeText();
+  static std::filesystem::path ScreenshotFolder();
+  static void ResetStatics() { savedTimeScale = 1.0f; }
+
+ private:
+  // What O restores before P was ever pressed: normal speed.
+  static inline float savedTimeScale = 1.0f;
+};
+
+}  // namespace game

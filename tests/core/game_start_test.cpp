@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "core/ui_manager.h"
+#include "support/game_fixture.h"
+
+using namespace game;
+using testing_support::GameFixture;
+using testing_support::readFile;
+
+namespace {
+
+nlohmann::json prefsOnDisk(const std::filesystem::path& data) {
+  return nlohmann::json::parse(readFile(data / "prefs.json"));
+}
+
+}  // namespace
+
+TEST_F(GameFixture, fresh_start_saves_coins_and_level_shows_them_and_pulses_once) {
+  start();
+  steps(1);
+  EXPECT_EQ(world->prefs().getInt("Coin"), 1000);
+  EXPECT_EQ(world->prefs().getInt("Level"), 1);
+  auto disk = prefsOnDisk(data);  // both first reads flush
+  EXPECT_EQ(disk["ints"]["Coin"], 1000);
+  EXPECT_EQ(disk["ints"]["Level"], 1);
+  EXPECT_EQ(UI_Manager::CoinText->text, "1000");
+  EXPECT_FLOAT_EQ(UI_Manager::CoinBGImg->size.x, 158.64f);
+  EXPECT_FLOAT_EQ(UI_Manager::CoinBGImg->size.y, 60.0f);
+  EXPECT_EQ(M_Level::LevelText()->text, "Level1");
+  EXPECT_EQ(world->haptics().pulseCount(), 1);
+  ASSERT_NE(M_Main::main->level->Instance(), nullptr);
+  EXPECT_EQ(M_Main::main->level->Instance()->name(), "Level1");
+}
+
+TEST_F(GameFixture, a_second_run_keeps_every_value) {
+  start();
+  steps(2);
+  M_Coin::GetCoin(-250);
+  M_Level::SetLevel(3);
+  world->prefs().setInt("ori0", 12);
+  start();
+  steps(1);
+  EXPECT_EQ(M_Coin::Coin(), 750);
+  EXPECT_EQ(M_Level::Level(), 3);
+  EXPECT_EQ(world->prefs().getInt("ori0"), 12);
+  EXPECT_EQ(M_Level::LevelText()->text, "Level3");
+  EXPECT_EQ(UI_Manager::CoinText->text, "750");
+}
+
+TEST_F(GameFixture, a_corrupted_preferences_file_is_logged_kept_aside_and_loses_nothing) {
+  start();
+  M_Coin::GetCoin(234);
+  world->prefs().flush();
+  world.reset();
+  const std::string garbage = "{\"version\":1,\"ints\":{\"Coin\":12";
+  std::ofstream(data / "prefs.json", std::ios::trunc) << garbage;
+  start();
+  steps(1);
+  EXPECT_TRUE(logHas((data / "prefs.json").string()));
+  EXPECT_EQ(M_Coin::Coin(), 1234);
+  bool keptAside = false;
+  for (const auto& f : std::filesystem::directory_iterator(data))
+    if (f.path().filename().string().rfind("prefs.json.corrupt", 0) == 0) keptAside = readFile(f.path()) == garbage;
+  EXPECT_TRUE(keptAside);
+}
+
+TEST_F(GameFixture, every_frame_runs_the_developer_key_poll_once) {
+  struct Keys : engine::InputSource {
+    void poll(int frame, engine::InputFrame& out) override {
+      if (frame == 3 || frame == 5 || frame == 7) out.keyDown("C");
+    }
+  } keys;
+  start(&keys);
+  EXPECT_EQ(M_Main::s_OnApplicationUpdate.Count(), 1u);
+  steps(10);
+  EXPECT_EQ(M_Coin::Coin(), 4000);
+  EXPECT_EQ(UI_Manager::CoinText->text, "4000");
+}
+
+TEST_F(GameFixture, a_missing_level_template_is_logged_and_the_root_scene_keeps_running) {
+  start();
+  M_Main::main->level->levelName = "NoSuchLevel";
+  M_Main::main->level->OnLevelChange(true);
+  steps(5);
+  EXPECT_TRUE(logHas("NoSuchLevel1"));
+  EXPECT_EQ(M_Main::main->level->Instance(), nullptr);
+  M_Main::main->level->levelName = "../scenes/main";
+  M_Main::main->level->OnLevelChange(true);
+  EXPECT_EQ(M_Main::main->level->Instance(), nullptr);
+  steps(5);
+  EXPECT_EQ(world->frameCount(), 10);
+}
+
+TEST_F(GameFixture, level_change_replaces_the_instance_and_destroys_the_old_after_ten_seconds) {
+  start();
+  steps(1);
+  engine::Ref<engine::GameObject> old = M_Main::main->level->Instance();
+  M_Main::main->level->OnLevelChange();
+  EXPECT_EQ(M_Level::Level(), 2);
+  EXPECT_EQ(M_Level::LevelText()->text, "Level2");  // still loads index 1 with the start-up counts
+  ASSERT_TRUE(old);
+  EXPECT_FALSE(old->activeSelf());
+  EXPECT_NE(M_Main::main->level->Instance(), old.get());
+  steps(599);
+  EXPECT_TRUE(old);
+  steps(2);
+  EXPECT_FALSE(old);
+}
+
+TEST_F(GameFixture, next_level_wipes_the_store_but_keeps_the_level_number) {
+  start();
+  M_Level::JumpLevel(4);
+  M_Coin::GetCoin(500);
+  world->prefs().setInt("checker0", 2);
+  M_Level::NextLevel();
+  EXPECT_EQ(M_Level::Level(), 4);
+  EXPECT_EQ(M_Coin::Coin(), 1000);
+  EXPECT_FALSE(world->prefs().hasKey("checker0"));
+  EXPECT_EQ(UI_Manager::CoinText->text, "1000");
+}
+
+TEST(LevelIndex, load_index_follows_tutorial_and_loop_counts) {
+  struct Case {
+    int teach, loop, level, index;
+  } cases[] = {
+      {0, 1, 1, 1},  {0, 1, 2, 1},  {0, 1, 50, 1}, {2, 3, 1, 1},  {2, 3, 5, 5},  {2, 3, 6, 3},
+      {2, 3, 7, 4},  {2, 3, 8, 5},  {2, 3, 9, 3},  {0, 0, 7, 7},  {3, 0, 12, 12}, {3, -1, 5, 2},
+      {3, -1, 9, 2}, {0, 1, 0, 0},  {0, 1, -4, -4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(M_Level::LoadIndex(c.level, c.teach, c.loop), c.index)
+        << "T " << c.teach << " C " << c.loop << " level " << c.level;
+}
+
+TEST(CoinDisplay, background_width_follows_single_precision_digit_count) {
+  struct Case {
+    int value;
+    float width;
+  } cases[] = {{0, 50.0f},         {-5, 50.0f},         {1, 77.16f},         {9, 77.16f},
+               {10, 104.32f},      {99, 104.32f},       {100, 131.48f},      {1000, 158.64f},
+               {99999, 185.8f},    {99999995, 267.28f}, {99999996, 294.44f}, {99999999, 294.44f},
+               {100000000, 294.44f}};
+  for (const auto& c : cases) EXPECT_NEAR(UI_Manager::CoinBackgroundWidth(c.value), c.width, 1e-3f) << c.value;
+}
