@@ -6,6 +6,8 @@
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
 #include "core/ui_manager.h"
+#include "player/camera_back.h"
+#include "player/player_move.h"
 #include "player/ui_control.h"
 #include "tools/m_getinput.h"
 
@@ -17,6 +19,9 @@ void registerGameComponents(engine::ComponentRegistry& registry) {
   M_Level::Register(registry);
   UI_Manager::Register(registry);
   UI_Control::Register(registry);
+  PlayerMove::Register(registry);
+  CameraBack::Register(registry);
+  UILookAtCamera::Register(registry);
 }
 
 void ResetGameStatics() {
@@ -27,6 +32,8 @@ void ResetGameStatics() {
   M_Level::loopCount = 1;
   UI_Manager::ResetStatics();
   UI_Control::ResetStatics();
+  PlayerMove::ResetStatics();
+  CameraBack::ResetStatics();
   M_GetInput::ResetStatics();
 }
 

@@ -2,6 +2,8 @@
 // include. Game code includes nothing else from src/platform/.
 #pragma once
 
+#include "platform/animator.h"
+#include "platform/nav_agent.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/resources.h"

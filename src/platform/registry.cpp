@@ -1,5 +1,8 @@
 #include "platform/registry.h"
 
+#include "platform/animator.h"
+#include "platform/nav_agent.h"
+#include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
 
@@ -147,6 +150,9 @@ void registerEngineComponents(ComponentRegistry& r) {
       .field("raycastTarget", &Image::raycastTarget)
       .field("cornerRadius", &Image::cornerRadius);
   r.add<Button>("Button").field("interactable", &Button::interactable).field("calls", &Button::calls);
+  registerPhysicsComponents(r);
+  registerAnimationComponents(r);
+  registerNavigationComponents(r);
 }
 
 }  // namespace engine

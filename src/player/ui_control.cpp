@@ -79,9 +79,12 @@ void UI_Control::FixPos() {
     speed = d / 50.0f;
   } else {
     speed = 1.0f;
-    circle->setLocalPosition(ring + normalizedOrZero(p - ring) * 50.0f);
-    // The ring creeps after the finger in the direction the stick pointed last frame.
-    bigCircle->setLocalPosition(ring + normalizedOrZero(dir) * 5.0f);
+    // The ring creeps after the finger in the direction the stick pointed last frame; the knob
+    // is then put on the edge of the ring where it now is, so a stick held beyond the edge
+    // keeps its full length of 50 (placing it before the creep would leave it at 45).
+    const glm::vec3 moved = ring + normalizedOrZero(dir) * 5.0f;
+    bigCircle->setLocalPosition(moved);
+    circle->setLocalPosition(moved + normalizedOrZero(p - moved) * 50.0f);
   }
   speed = speed > 0.1f ? speed + 0.5f : 0.0f;
   const float t = std::clamp(world().deltaTime() * 10.0f, 0.0f, 1.0f);

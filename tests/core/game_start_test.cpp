@@ -70,7 +70,10 @@ TEST_F(GameFixture, a_corrupted_preferences_file_is_logged_kept_aside_and_loses_
 TEST_F(GameFixture, every_frame_runs_the_developer_key_poll_once) {
   struct Keys : engine::InputSource {
     void poll(int frame, engine::InputFrame& out) override {
-      if (frame == 3 || frame == 5 || frame == 7) out.keyDown("C");
+      if (frame == 3 || frame == 5 || frame == 7) {
+        out.keyDown("C");
+        out.keyUp("C");
+      }
     }
   } keys;
   start(&keys);

@@ -1,0 +1,54 @@
+// The camera's glide back to the player after a pan. The camera rides as a child of the player
+// root at a fixed offset; after a pan it closes in on that home point (which follows a walking
+// player) and is re-attached once the return time has passed.
+#pragma once
+
+#include "platform/registry.h"
+#include "platform/visual.h"
+
+namespace game {
+
+class CameraBack : public engine::Component {
+ public:
+  static inline bool backing = true;
+  static inline float startTime = 0.0f;
+  static inline float backNeedTime = 0.0f;
+  static inline float areadyTime = 0.0f;
+
+  static void BackTrans(float time);
+
+  void onCreate() override;
+  void onFrame() override;
+  glm::vec3 HomeOffset() const { return oldSelfPos; }
+
+  static void ResetStatics() {
+    backing = true;
+    startTime = backNeedTime = areadyTime = 0.0f;
+  }
+  static void Register(engine::ComponentRegistry& r) { r.add<CameraBack>("CameraBack"); }
+
+ private:
+  engine::Ref<engine::GameObject> oldTrans;
+  glm::vec3 oldSelfPos{0.0f};
+};
+
+// Keeps a world-space label facing the camera (or facing away with reverFace).
+class UILookAtCamera : public engine::Component {
+ public:
+  bool reverFace = false;
+  engine::Ref<engine::Camera> refCamera;
+
+  void onCreate() override;
+  void onFrame() override;
+
+  static void Register(engine::ComponentRegistry& r) {
+    r.add<UILookAtCamera>("UILookAtCamera")
+        .field("reverFace", &UILookAtCamera::reverFace)
+        .field("refCamera", &UILookAtCamera::refCamera);
+  }
+
+ private:
+  engine::Ref<engine::GameObject> mRoot;
+};
+
+}  // namespace game

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/m_main.h"
+#include "core/ui_manager.h"
+#include "player/camera_back.h"
+#include "player/player_move.h"
+#include "player/ui_control.h"
+#include "support/game_fixture.h"
+
+using namespace game;
+using testing_support::GameFixture;
+
+namespace {
+
+// Input written as a function of the frame number.
+struct FnInput : engine::InputSource {
+  std::function<void(int, engine::InputFrame&)> fn;
+  void poll(int frame, engine::InputFrame& out) override {
+    if (fn) fn(frame, out);
+  }
+};
+
+// 1080x1920 screen on a 1080x1920 canvas: one pixel is one UI unit; the centre is (540, 960).
+constexpr glm::vec2 kCentre{540.0f, 960.0f};
+
+class PlayerFixture : public GameFixture {
+ protected:
+  void begin() {
+    start(&input);
+    steps(1);  // first frame: the level's components start
+  }
+  // Press at frame `at` in the centre, then hold the finger at centre + offset (screen pixels).
+  void dragFrom(int at, glm::vec2 offset, int releaseAt = 1 << 30) {
+    const int base = static_cast<int>(world->frameCount());
+    input.fn = [=](int frame, engine::InputFrame& out) {
+      const int f = frame - base;
+      if (f == at) out.press(kCentre);
+      if (f == at + 1) out.move(kCentre + offset);
+      if (f == releaseAt) out.release(kCentre + offset);
+    };
+  }
+  engine::GameObject& root() { return PlayerMove::playerMove->gameObject(); }
+  engine::Animator& anm() { return *PlayerMove::playerMove->anm; }
+
+  FnInput input;
+};
+
+}  // namespace
+
+TEST_F(PlayerFixture, drive_value_at_full_deflection_closes_in_by_a_sixth_per_frame) {
+  begin();
+  dragFrom(1, {300, 0});
+  steps(1);
+  EXPECT_EQ(UI_Control::speed, 0.0f);  // pressed without moving: the knob sits on the ring
+  EXPECT_EQ(UI_Control::ui_Control->GetDir(), glm::vec3(0.0f));
+  const float expected[] = {0.25f, 0.458f, 0.632f, 0.777f, 0.897f, 0.998f, 1.0f, 1.0f};
+  for (float e : expected) {
+    steps(1);
+    EXPECT_NEAR(UI_Control::speed, e, 1e-3f);
+  }
+  EXPECT_NEAR(glm::length(UI_Control::ui_Control->GetDir()), 1.0f, 1e-4f);
+}
+
+TEST_F(PlayerFixture, dead_zone_and_boost_set_the_target) {
+  struct Case {
+    float deflection;
+    float firstFrame;  // a sixth of the target at 60 frames per second
+  } cases[] = {{3, 0.0f}, {5, 0.0f}, {6, 0.62f / 6}, {25, 1.0f / 6}, {49, 1.48f / 6}};
+  for (const auto& c : cases) {
+    begin();
+    dragFrom(1, {c.deflection, 0});
+    steps(2);
+    EXPECT_NEAR(UI_Control::speed, c.firstFrame, 1e-4f) << c.deflection;
+  }
+}
+
+TEST_F(PlayerFixture, ring_creeps_after_a_finger_beyond_fifty_units) {
+  begin();
+  dragFrom(1, {80, 0});
+  steps(2);
+  UI_Control& stick = *UI_Control::ui_Control;
+  // Frame of the move: the previous direction was zero, so the ring has not moved yet.
+  EXPECT_NEAR(stick.RingPosition().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(stick.KnobPosition().x, 50.0f, 1e-3f);
+  steps(1);
+  EXPECT_NEAR(stick.RingPosition().x, 5.0f, 1e-3f);
+  EXPECT_NEAR(stick.KnobPosition().x, 55.0f, 1e-3f);
+  steps(1);
+  EXPECT_NEAR(stick.RingPosition().x, 10.0f, 1e-3f);
+  EXPECT_LE(UI_Control::speed, 1.0f);
+  steps(10);  // it creeps while the finger is 50 units or more away, then stops
+  EXPECT_NEAR(stick.RingPosition().x, 35.0f, 1e-3f);
+  EXPECT_NEAR(stick.KnobPosition().x, 80.0f, 1e-3f);
+}
+
+TEST_F(PlayerFixture, walks_eight_hundredths_per_physics_step_and_half_while_serving) {
+  for (bool cut : {false, true}) {
+    begin();
+    dragFrom(1, {0, -300});  // up on the screen: world +z
+    steps(20);               // drive value at 1
+    ASSERT_FLOAT_EQ(UI_Control::speed, 1.0f);
+    if (cut) PlayerMove::playerMove->CheckAnm();
+    const glm::vec3 before = root().position();
+    const long long n = world->physicsStepCount();
+    steps(30);
+    const float perStep = glm::distance(root().position(), before) / static_cast<float>(world->physicsStepCount() - n);
+    EXPECT_NEAR(perStep, cut ? 0.04f : 0.08f, 1e-4f);
+    EXPECT_GT(root().position().z, before.z);
+    EXPECT_NEAR(anm().getFloat("Speed"), cut ? 0.5f : 1.0f, 1e-5f);
+    EXPECT_TRUE(anm().getBool("Walk"));
+    // The model turned to face +z.
+    EXPECT_GT(glm::dot(PlayerMove::playerMove->Model()->forward(), glm::vec3(0, 0, 1)), 0.99f);
+  }
+}
+
+TEST_F(PlayerFixture, no_walking_on_the_first_frame_of_a_press) {
+  begin();
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    if (frame - base == 1) out.press(kCentre);
+  };
+  steps(1);
+  EXPECT_FALSE(PlayerMove::playerMove->Moving());
+  steps(1);
+  EXPECT_TRUE(PlayerMove::playerMove->Moving());
+}
+
+TEST_F(PlayerFixture, release_eases_the_walk_animation_out) {
+  begin();
+  dragFrom(1, {300, 0}, 30);
+  steps(30);
+  EXPECT_FALSE(anm().getBool("Walk"));
+  // The slow-down starts from the last walking speed and has taken its first step already.
+  const float first = anm().getFloat("Speed");
+  EXPECT_GT(first, 0.8f);
+  EXPECT_LT(first, 1.0f);
+  steps(15);
+  EXPECT_LT(anm().getFloat("Speed"), first);
+  EXPECT_GT(anm().getFloat("Speed"), 0.0f);
+  steps(20);
+  EXPECT_NEAR(anm().getFloat("Speed"), 0.0f, 1e-5f);
+  EXPECT_EQ(UI_Control::speed, 0.0f);
+  const glm::vec3 p = root().position();
+  steps(10);
+  EXPECT_EQ(root().position(), p);
+}
+
+TEST_F(PlayerFixture, presses_that_begin_over_the_ui_do_not_walk) {
+  begin();
+  // A button in the top-left corner of the HUD canvas.
+  engine::GameObject& canvas = *M_Main::main->ui->gameObject().child(0);
+  engine::GameObject& button = world->createObject("Button", &canvas);
+  button.addComponent<engine::UiRect>().size = {200, 200};
+  button.addComponent<engine::Image>();
+  button.setLocalPosition({-440, 860, 0});  // centre at screen (100, 100)
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    if (frame - base == 1) out.press({100, 100});
+    if (frame - base == 2) out.move({400, 100});
+  };
+  steps(10);
+  EXPECT_TRUE(UI_Manager::InUI);
+  EXPECT_FALSE(PlayerMove::playerMove->Moving());
+  EXPECT_NEAR(glm::length(root().position()), 0.0f, 1e-6f);
+  EXPECT_FALSE(UI_Control::ui_Control->gameObject().child(0)->activeSelf());  // stick hidden
+}
+
+TEST_F(PlayerFixture, camera_pans_to_two_targets_in_a_row_on_the_timeline) {
+  begin();
+  engine::GameObject& a = world->createObject("TargetA");
+  a.setPosition({10, 0, 10});
+  a.setLocalScale(glm::vec3(2.0f));
+  engine::GameObject& b = world->createObject("TargetB");
+  b.setPosition({-10, 0, 20});
+  b.setActive(false);
+  PlayerMove& p = *PlayerMove::playerMove;
+  engine::GameObject& cam = p.mainCamera->gameObject();
+  const glm::vec3 home = cam.position();
+  p.cTarTrans.push_back(a);
+  p.cTarTrans.push_back(b);
+
+  // t = 0 is the first physics step after this point.
+  const long long firstStep = world->physicsStepCount() + 1;
+  while (world->physicsStepCount() < firstStep) world->step();
+  const double t0 = world->fixedTime();
+  auto at = [&](double t) {
+    while (world->time() < t0 + t - 1e-6) world->step();
+  };
+  EXPECT_TRUE(p.LimitMove());
+  at(0.45);
+  EXPECT_EQ(cam.parent(), &root());
+  at(0.55);
+  EXPECT_EQ(cam.parent(), nullptr);  // detached and moving
+  EXPECT_LT(a.localScale().x, 1e-6f);
+  at(1.52);
+  EXPECT_NEAR(glm::distance(cam.position(), glm::vec3(11, 10, 3)), 0.0f, 1e-3f);
+  at(2.02);
+  EXPECT_NEAR(a.localScale().x, 2.0f, 1e-4f);
+  at(2.45);
+  EXPECT_NEAR(glm::distance(cam.position(), glm::vec3(11, 10, 3)), 0.0f, 1e-3f);
+  at(3.55);
+  EXPECT_EQ(cam.parent(), &root());
+  EXPECT_NEAR(glm::distance(cam.position(), home), 0.0f, 1e-3f);
+  ASSERT_EQ(p.cTarTrans.size(), 1u);
+  EXPECT_EQ(p.cTarTrans.front().get(), &b);
+  // The second pan starts half a second after the physics step that follows the first's end.
+  at(4.15);
+  EXPECT_EQ(cam.parent(), nullptr);
+  EXPECT_TRUE(b.activeSelf());
+  at(7.6);
+  EXPECT_TRUE(p.cTarTrans.empty());
+  EXPECT_FALSE(p.LimitMove());
+  EXPECT_EQ(cam.parent(), &root());
+}
+
+TEST_F(PlayerFixture, the_camera_comes_back_to_a_player_who_walked_away) {
+  begin();
+  engine::GameObject& a = world->createObject("Target");
+  a.setPosition({5, 0, 5});
+  PlayerMove& p = *PlayerMove::playerMove;
+  engine::GameObject& cam = p.mainCamera->gameObject();
+  const glm::vec3 offset = cam.position() - root().position();
+  p.cTarTrans.push_back(a);
+  dragFrom(1, {-300, 0});  // walk towards -x during the pan
+  steps(60 * 4);
+  EXPECT_LT(root().position().x, -5.0f);
+  EXPECT_EQ(cam.parent(), &root());
+  EXPECT_NEAR(glm::distance(cam.position(), root().position() + offset), 0.0f, 1e-3f);
+}
+
+TEST_F(PlayerFixture, coin_throw_flies_to_the_floor_and_is_destroyed) {
+  begin();
+  const std::size_t roots = world->rootCount();
+  for (int i = 0; i < 20; ++i) PlayerMove::playerMove->OnLoseMoney();
+  EXPECT_EQ(world->rootCount(), roots + 20);
+  steps(10);
+  EXPECT_EQ(world->rootCount(), roots + 20);
+  steps(25);
+  EXPECT_EQ(world->rootCount(), roots);
+}
+
+TEST_F(PlayerFixture, plane_ride_holds_the_player_and_ends_after_three_seconds) {
+  begin();
+  PlayerMove& p = *PlayerMove::playerMove;
+  p.LetPlaneFly({3, 5, 4}, {3, 0, 10});
+  EXPECT_TRUE(p.Flying());
+  EXPECT_TRUE(anm().getBool("Fly"));
+  steps(20);
+  EXPECT_NEAR(root().position().x, 3.0f, 1e-4f);
+  EXPECT_NEAR(root().position().z, 4.0f, 1e-4f);
+  EXPECT_NEAR(root().position().y, 0.0f, 1e-6f);  // height unchanged
+  EXPECT_TRUE(p.bz1->activeSelf());
+  EXPECT_FALSE(p.paid->activeSelf());
+  steps(170);
+  EXPECT_FALSE(p.Flying());
+  EXPECT_FALSE(anm().getBool("Fly"));
+  EXPECT_FALSE(p.bz1->activeSelf());
+  EXPECT_TRUE(p.paid->activeSelf());
+}
