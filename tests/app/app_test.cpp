@@ -110,3 +110,27 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppRun, the_game_starts_with_a_thousand_coins_on_level_one) {
+  const fs::path data = dir / "data";
+  ASSERT_EQ(run({"--headless", "--frames", "10", "--data-dir", data.string(), "--dump", (dir / "d.json").string()}), 0);
+  auto d = readJson(dir / "d.json");
+  EXPECT_EQ(d["prefs"]["Coin"], 1000);
+  EXPECT_EQ(d["prefs"]["Level"], 1);
+  EXPECT_EQ(d["haptic_pulses"], 1);
+  auto disk = readJson(data / "prefs.json");
+  EXPECT_EQ(disk["ints"]["Coin"], 1000);
+  EXPECT_EQ(disk["ints"]["Level"], 1);
+  for (auto& e : d["scene"]) {
+    if (e["path"] == "HUD/Canvas/CoinBG/CoinText") EXPECT_EQ(e["text"], "1000");
+    if (e["path"] == "HUD/Canvas/CoinBG") EXPECT_NEAR(e["size"][0].get<double>(), 158.64, 1e-4);
+    if (e["path"] == "HUD/Canvas/LevelText") EXPECT_EQ(e["text"], "Level1");
+  }
+  // A second run on the same folder keeps the values.
+  ASSERT_EQ(run({"--headless", "--frames", "10", "--data-dir", data.string(), "--dump", (dir / "d2.json").string()}), 0);
+  EXPECT_EQ(readJson(dir / "d2.json")["prefs"], d["prefs"]);
+}
+
+}  // namespace
