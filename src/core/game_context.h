@@ -13,6 +13,16 @@ struct GameContext {
 
 inline engine::World& World() { return *GameContext::world; }
 
+// Reads an int from the store; a missing key is first created with `value` and flushed.
+inline int GetOrCreateInt(const char* key, int value) {
+  auto& p = World().prefs();
+  if (!p.hasKey(key)) {
+    p.setInt(key, value);
+    p.flush();
+  }
+  return p.getInt(key);
+}
+
 // Resets every static of the game to its start value, so that a new world starts like a new run.
 void ResetGameStatics();
 

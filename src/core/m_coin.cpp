@@ -6,14 +6,7 @@
 
 namespace game {
 
-int M_Coin::Coin() {
-  auto& p = World().prefs();
-  if (!p.hasKey("Coin")) {
-    p.setInt("Coin", 1000);
-    p.flush();
-  }
-  return p.getInt("Coin");
-}
+int M_Coin::Coin() { return GetOrCreateInt("Coin", 1000); }
 
 void M_Coin::SetCoin(int value) { World().prefs().setInt("Coin", value); }
 

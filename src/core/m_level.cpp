@@ -15,14 +15,7 @@ M_Level::M_Level() {
   bindAction("ClearJson", [] { ClearJson(); });
 }
 
-int M_Level::Level() {
-  auto& p = World().prefs();
-  if (!p.hasKey("Level")) {
-    p.setInt("Level", 1);
-    p.flush();
-  }
-  return p.getInt("Level");
-}
+int M_Level::Level() { return GetOrCreateInt("Level", 1); }
 
 void M_Level::SetLevel(int value) { World().prefs().setInt("Level", value); }
 
