@@ -269,6 +269,7 @@ struct Physics::State {
     std::uint32_t slot;
     std::uint64_t id;
     const GameObject* mover;  // the object whose Body this collider belongs to, or null
+    bool trigger;
     Shape shape;
   };
   struct Pair {
@@ -289,6 +290,7 @@ struct Physics::State {
   // Per-step scratch, kept between steps so a warm step allocates nothing.
   std::vector<const GameObject*> moverObjects;
   std::vector<Live> live;
+  std::vector<glm::vec4> bounds;  // live[i]'s bounding sphere, packed for the pair scan
   std::vector<int> liveOfSlot;
   std::vector<std::uint32_t> movers;
   std::vector<Pair> current;  // entered pairs, sorted
@@ -414,6 +416,7 @@ void Physics::step() {
   }
 
   s.live.clear();
+  s.bounds.clear();
   s.movers.clear();
   s.liveOfSlot.assign(s.slots.size(), -1);
   for (std::uint32_t i = 0; i < s.slots.size(); ++i) {
@@ -428,22 +431,29 @@ void Physics::step() {
     s.liveOfSlot[i] = static_cast<int>(s.live.size());
     if (mover) s.movers.push_back(static_cast<std::uint32_t>(s.live.size()));
     // Without any mover nothing can pair: only liveness matters this step.
-    s.live.push_back({c, i, s.slots[i].id, mover, s.moverObjects.empty() ? Shape{} : shapeOf(*c)});
+    s.live.push_back({c, i, s.slots[i].id, mover, c->isTrigger, s.moverObjects.empty() ? Shape{} : shapeOf(*c)});
+    const Shape& sh = s.live.back().shape;
+    s.bounds.emplace_back(sh.center, sh.bound);
   }
 
   // Overlapping pairs now: every mover against every other live collider.
   s.next.clear();
   for (std::uint32_t m : s.movers) {
     const State::Live& A = s.live[m];
+    const glm::vec3 ac(s.bounds[m]);
+    const float ar = s.bounds[m].w;
     for (std::uint32_t j = 0; j < s.live.size(); ++j) {
-      if (j == m) continue;
+      // Most zones are far away: reject them on the packed bounds before touching anything else.
+      const glm::vec3 d = glm::vec3(s.bounds[j]) - ac;
+      const float r = ar + s.bounds[j].w;
+      if (glm::dot(d, d) > r * r || j == m) continue;
       const State::Live& B = s.live[j];
       if (B.mover) {
         if (j < m) continue;  // a mover pair is tested once, from its first mover
         if (B.mover == A.mover) continue;
       }
-      if (!A.collider->isTrigger && !B.collider->isTrigger) continue;
-      if (!boundsOverlap(A.shape, B.shape) || !shapesOverlap(A.shape, B.shape)) continue;
+      if (!A.trigger && !B.trigger) continue;
+      if (!shapesOverlap(A.shape, B.shape)) continue;
       const State::Live& lo = m < j ? A : B;
       const State::Live& hi = m < j ? B : A;
       s.next.push_back({lo.id, hi.id, lo.slot, hi.slot, lo.collider, hi.collider});
