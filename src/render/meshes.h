@@ -1,0 +1,48 @@
+// The built-in shapes as triangle meshes, generated in code and fitted into the unit cube
+// (-0.5..0.5); each object's world matrix scales them. Plain CPU data, so it can be checked
+// without a GPU.
+//
+// Rounded boxes and capsules keep their rounding round in world units under any scale: their
+// vertices are stored as an inner-corner direction plus an offset direction, and the vertex
+// shader places them as  corner * (0.5 - r) + offset * r  with r (per axis, in local units)
+// computed per instance by roundingFor(). Other shapes store plain positions.
+//
+// Texture coordinates: boxes (and rounded boxes, projected in the shader) map top and bottom
+// faces as u = x, v = z; the x sides as u = z, v = y; the z sides as u = x, v = y, each 0..1
+// across the face. Cylinders and cones wrap u once around, v up the side.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/visual.h"
+
+namespace render {
+
+struct MeshVertex {
+  glm::vec3 position{0.0f};  // plain shapes; zero for rounded ones
+  glm::vec3 normal{0.0f};    // surface normal; for rounded shapes also the offset direction
+  glm::vec2 uv{0.0f};
+  glm::vec3 corner{0.0f};    // rounded shapes: the inner corner (each axis -1, 0 or +1)
+  glm::vec3 face{0.0f};      // rounded boxes: the flat face this vertex belongs to (uv projection)
+};
+
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<std::uint16_t> indices;  // triangles, counter-clockwise seen from outside
+};
+
+constexpr int kShapeCount = 7;
+inline int shapeIndex(engine::Shape s) { return static_cast<int>(s); }
+
+MeshData buildMesh(engine::Shape shape);
+
+// Where a vertex lands in the unit cube, the same formula as the vertex shader.
+glm::vec3 placeVertex(const MeshVertex& v, glm::vec3 rounding);
+
+// The per-axis rounding (local units) for one instance of a shape at the given world scale;
+// zero for shapes that are not rounded. `roundness` is MeshRenderer::roundness.
+glm::vec3 roundingFor(engine::Shape shape, glm::vec3 scale, float roundness);
+
+}  // namespace render

@@ -1,0 +1,289 @@
+#include "render/shaders.h"
+
+namespace render::shaders {
+
+namespace {
+
+// Shared by the lit and the shadow pass, so both place rounded shapes the same way.
+#define AIRPORT_MESH_INPUTS                                                   \
+  "layout(location = 0) in vec3 aPosition;\n"                                 \
+  "layout(location = 1) in vec3 aNormal;\n"                                   \
+  "layout(location = 2) in vec2 aUv;\n"                                       \
+  "layout(location = 3) in vec3 aCorner;\n"                                   \
+  "layout(location = 4) in vec3 aFace;\n"                                     \
+  "layout(location = 5) in vec4 iModel0;\n"                                   \
+  "layout(location = 6) in vec4 iModel1;\n"                                   \
+  "layout(location = 7) in vec4 iModel2;\n"                                   \
+  "layout(location = 8) in vec4 iModel3;\n"                                   \
+  "layout(location = 9) in vec4 iColor;\n"                                    \
+  "layout(location = 10) in vec4 iUv;\n"                                      \
+  "layout(location = 11) in vec4 iShape;\n"                                   \
+  "vec3 localPosition() {\n"                                                  \
+  "  return aPosition + aCorner * (0.5 - iShape.xyz) + aNormal * iShape.xyz;\n" \
+  "}\n"
+
+}  // namespace
+
+const char* const kMeshVertex = AIRPORT_MESH_INPUTS R"(
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out float vEmission;
+out vec4 vShadowPos;
+
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec3 local = localPosition();
+  vec3 s = max(vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz)), vec3(1e-5));
+  // Rounded parts are ellipsoids with semi-axes rounding * scale; plain shapes scale normals by 1/s.
+  vec3 k = mix(vec3(1.0), iShape.xyz, step(vec3(1e-6), iShape.xyz));
+  vec3 n = normalize(mat3(model) * (aNormal / (k * s * s)));
+
+  vec2 uv = aUv;
+  if (dot(aFace, aFace) > 0.5) {
+    vec3 f = abs(aFace);
+    uv = f.y > 0.5 ? local.xz + 0.5 : (f.x > 0.5 ? local.zy + 0.5 : local.xy + 0.5);
+  }
+  vec4 world = model * vec4(local, 1.0);
+  vWorld = world.xyz;
+  vNormal = n;
+  vUv = uv * iUv.xy + iUv.zw;
+  vColor = iColor;
+  vEmission = iShape.w;
+  // Looking up the shadow a little off the surface keeps lit faces out of their own shadow.
+  vShadowPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in float vEmission;
+in vec4 vShadowPos;
+
+uniform sampler2D uAlbedo;
+uniform sampler2DShadow uShadowMap;
+uniform vec2 uShadowTexel;
+uniform float uShadowSoftness;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform float uShadowStrength;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform sampler2DShadow uContactMap;
+uniform mat4 uContactMatrix;
+uniform vec2 uContactRange;
+uniform float uContactRadius;
+uniform float uContactStrength;
+
+out vec4 fragColor;
+
+const vec2 kTaps[12] = vec2[12](
+  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+
+float sunVisibility() {
+  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float sum = 0.0;
+  for (int i = 0; i < 12; ++i) {
+    sum += texture(uShadowMap, vec3(p.xy + kTaps[i] * uShadowTexel * uShadowSoftness, p.z - 0.0008));
+  }
+  return sum / 12.0;
+}
+
+// How much of the sky a surface loses to casters resting on it or hovering just above. The
+// contact map holds the height of the lowest caster surface over each point; a filtered compare
+// gives the share of it at or above a height, so the difference of two compares is the share
+// inside a band above the surface (the surface's own underside, below it, never counts).
+float aboveShare(vec2 uv, float height) {
+  return texture(uContactMap, vec3(uv, (height - uContactRange.x) / uContactRange.y));
+}
+
+float contactOcclusion(vec3 n) {
+  if (n.y < 0.2) return 0.0;
+  vec2 uv = (uContactMatrix * vec4(vWorld, 1.0)).xy * 0.5 + 0.5;
+  if (uv.x <= 0.0 || uv.x >= 1.0 || uv.y <= 0.0 || uv.y >= 1.0) return 0.0;
+  float sum = 0.0;
+  for (int i = 0; i < 12; ++i) {
+    vec2 at = uv + kTaps[i] * uContactRadius;
+    float resting = aboveShare(at, vWorld.y - 0.01);
+    sum += resting - 0.5 * (aboveShare(at, vWorld.y + 0.2) + aboveShare(at, vWorld.y + 0.6));
+  }
+  return clamp(sum / 12.0, 0.0, 1.0) * smoothstep(0.2, 0.8, n.y);
+}
+
+void main() {
+  vec3 base = vColor.rgb * texture(uAlbedo, vUv).rgb;
+  vec3 albedo = base * base;  // to linear (gamma 2 is close enough and cheap)
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toLight = -uLightDir;
+  vec3 toEye = normalize(uCameraPos - vWorld);
+
+  float ndl = dot(n, toLight);
+  float lit = max(ndl, 0.0);
+  float visible = sunVisibility();
+  // Faces turned away are in shadow anyway; fade the shadow term in with the light so the
+  // terminator stays soft.
+  float shadow = mix(1.0, visible, clamp(uShadowStrength * 1.6, 0.0, 1.0));
+  vec3 direct = uLightColor * lit * shadow;
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 color = albedo * (ambient + direct) * (1.0 - uContactStrength * contactOcclusion(n));
+
+  // A soft sky-tinted lift on silhouettes helps shapes read against the floor.
+  float fresnel = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
+  color += fresnel * 0.22 * (uSky * 0.6 + albedo * 0.4);
+
+  color = mix(color, albedo, clamp(vEmission, 0.0, 1.0));
+  float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uCameraPos));
+  vec3 outColor = sqrt(max(color, vec3(0.0)));
+  outColor = mix(outColor, uFogColor, fog);
+  fragColor = vec4(outColor, vColor.a);
+}
+)";
+
+const char* const kShadowVertex = AIRPORT_MESH_INPUTS R"(
+uniform mat4 uLightViewProj;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  gl_Position = uLightViewProj * (model * vec4(localPosition(), 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aColor2;
+layout(location = 5) in vec4 aParams;
+layout(location = 6) in vec2 aExtra;
+
+uniform mat4 uMatrix;
+
+out vec2 vUv;
+out vec2 vLocal;
+out vec4 vColor;
+out vec4 vColor2;
+out vec4 vParams;
+out float vKind;
+
+void main() {
+  vUv = aUv;
+  vLocal = aLocal;
+  vColor = aColor;
+  vColor2 = aColor2;
+  vParams = aParams;
+  vKind = aExtra.x;
+  gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec2 vLocal;
+in vec4 vColor;
+in vec4 vColor2;
+in vec4 vParams;
+in float vKind;
+
+uniform sampler2D uTexture;
+
+out vec4 fragColor;
+
+const float kTau = 6.2831853;
+
+// Anti-aliased coverage of a signed distance (negative inside), about one pixel wide.
+float cover(float d) {
+  float w = max(fwidth(d), 1e-5);
+  return clamp(0.5 - d / w, 0.0, 1.0);
+}
+
+float roundRect(vec2 p, vec2 halfSize, float r) {
+  vec2 q = abs(p) - halfSize + vec2(r);
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+// Distance to the line through a with outward normal n (n normalised).
+float halfPlane(vec2 p, vec2 a, vec2 n) { return dot(p - a, n); }
+
+// An arrow pointing up: a triangular head over a rounded stem.
+float arrow(vec2 p, vec2 h) {
+  float headBase = h.y * 0.05;
+  vec2 apex = vec2(0.0, h.y);
+  vec2 left = normalize(vec2(-(h.y - headBase), h.x));
+  vec2 right = vec2(-left.x, left.y);
+  float head = max(max(halfPlane(p, apex, left), halfPlane(p, apex, right)), headBase - p.y);
+  float stem = roundRect(p - vec2(0.0, -h.y * 0.45), vec2(h.x * 0.36, h.y * 0.55), h.x * 0.12);
+  return min(head, stem);
+}
+
+void main() {
+  int kind = int(vKind + 0.5);
+  vec2 h = vParams.xy;
+  vec2 p = vLocal;
+  float r = min(h.x, h.y);
+  vec4 color = vColor;
+  float a = 1.0;
+  if (kind == 0) {
+    color *= texture(uTexture, vUv);
+  } else if (kind == 1) {
+    a = cover(roundRect(p, h, vParams.z));
+  } else if (kind == 2) {
+    a = cover(length(p) - r);
+  } else if (kind == 3) {
+    a = cover(abs(length(p) - (r - vParams.z)) - vParams.z);
+  } else if (kind == 4) {
+    // A gold coin: darker rim, a face lit from the top, an engraved inner ring and a glint.
+    float len = length(p);
+    a = cover(len - r);
+    float face = cover(len - r * 0.80);
+    float groove = cover(abs(len - r * 0.56) - r * 0.045);
+    vec3 gold = vColor.rgb;
+    vec3 rim = gold * vec3(0.80, 0.70, 0.52);
+    vec3 faceColor = gold * (1.02 + 0.14 * p.y / r);
+    faceColor = mix(faceColor, gold * vec3(0.86, 0.74, 0.55), groove * 0.8);
+    color.rgb = mix(rim, faceColor, face);
+    float glint = cover(length(p - vec2(-0.32, 0.34) * r) - r * 0.13);
+    color.rgb = mix(color.rgb, vec3(1.0, 0.98, 0.9), glint * 0.75);
+  } else if (kind == 5) {
+    a = cover(arrow(p, h));
+  } else {
+    float d = texture(uTexture, vUv).r;
+    float w = max(fwidth(d), 1e-4) * 0.75;
+    float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    float edge = vParams.z;
+    float outline = smoothstep(edge - w, edge + w, d);
+    bool outlined = vColor2.a > 0.0;
+    color.rgb = outlined ? mix(vColor2.rgb, vColor.rgb, fill) : vColor.rgb;
+    color.a = outlined ? mix(outline * vColor2.a, vColor.a, fill) : fill * vColor.a;
+  }
+  if (vParams.w < 1.0) {
+    // Radial fill from the top, clockwise.
+    float angle = atan(p.x, p.y);
+    float t = (angle < 0.0 ? angle + kTau : angle) / kTau;
+    a *= cover((t - vParams.w) * kTau * max(length(p), 1e-3));
+  }
+  fragColor = vec4(color.rgb, color.a * a);
+}
+)";
+
+}  // namespace render::shaders

@@ -1,0 +1,15 @@
+// GLSL ES 3.00 bodies of the renderer's programs (gl::buildProgram adds the #version line):
+// lit meshes with shadows, the shadow depth pass, and the UI (sprites drawn as distance
+// functions, SDF text). Written to the subset GLSL 3.30 core shares, for desktop contexts.
+#pragma once
+
+namespace render::shaders {
+
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kUiVertex;
+extern const char* const kUiFragment;
+
+}  // namespace render::shaders

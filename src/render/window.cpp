@@ -1,0 +1,320 @@
+#include "render/window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "platform/input.h"
+#include "platform/resources.h"
+#include "render/gl.h"
+#include "render/renderer.h"
+
+namespace render {
+
+namespace {
+
+// Our key names (see engine::canonicalKeyName) for SDL's key codes; empty for keys the game
+// has no name for.
+std::string keyName(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
+  if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, static_cast<char>('0' + (key - SDLK_0)));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(1 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_SPACE: return "Space";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Enter";
+    case SDLK_TAB: return "Tab";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_DELETE: return "Delete";
+    case SDLK_INSERT: return "Insert";
+    case SDLK_HOME: return "Home";
+    case SDLK_END: return "End";
+    case SDLK_PAGEUP: return "PageUp";
+    case SDLK_PAGEDOWN: return "PageDown";
+    case SDLK_LEFT: return "Left";
+    case SDLK_RIGHT: return "Right";
+    case SDLK_UP: return "Up";
+    case SDLK_DOWN: return "Down";
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return "Shift";
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return "Control";
+    case SDLK_LALT:
+    case SDLK_RALT: return "Alt";
+    case SDLK_MINUS: return "Minus";
+    case SDLK_EQUALS: return "Equals";
+    case SDLK_COMMA: return "Comma";
+    case SDLK_PERIOD: return "Period";
+    case SDLK_SLASH: return "Slash";
+    default: return {};
+  }
+}
+
+struct ContextAttempt {
+  bool es;
+  int samples;
+};
+
+}  // namespace
+
+struct Window::Impl : engine::InputSource {
+  explicit Impl(engine::World& w) : world(w) {}
+
+  engine::World& world;
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoStarted = false;
+  std::unique_ptr<Renderer> renderer;
+  engine::InputFrame pending;
+  std::map<SDL_FingerID, int> fingers;  // SDL's finger ids to small ones, lowest free first
+  Uint64 lastCounter = 0;
+  float dt = 1.0f / 60.0f;
+  bool closed = false;
+  std::string description;
+
+  ~Impl() override {
+    world.setDrawHook(nullptr);
+    world.capture().setBackend(nullptr);
+    world.setInputSource(nullptr);
+    renderer.reset();  // its GL objects go while the context is still current
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void poll(int /*frame*/, engine::InputFrame& out) override {
+    out.pointer.insert(out.pointer.end(), pending.pointer.begin(), pending.pointer.end());
+    out.touches.insert(out.touches.end(), pending.touches.begin(), pending.touches.end());
+    out.keys.insert(out.keys.end(), pending.keys.begin(), pending.keys.end());
+    pending.clear();
+  }
+
+  bool open(const WindowOptions& options, std::string* error) {
+#if defined(__linux__)
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+      *error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless";
+      return false;
+    }
+#endif
+    // A touch arrives once, as touch events; the mouse never pretends to be a finger.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *error = std::string("no display available (") + SDL_GetError() + "); use --headless";
+      return false;
+    }
+    videoStarted = true;
+
+    const ContextAttempt attempts[] = {{true, 4}, {true, 0}, {false, 4}, {false, 0}};
+    std::string lastError;
+    for (const ContextAttempt& a : attempts) {
+      SDL_GL_ResetAttributes();
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.es ? 0 : 3);
+      SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+      SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+      SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 0 ? 1 : 0);
+      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
+      Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+      if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      const glm::ivec2 size = glm::max(options.size, glm::ivec2(64));
+      window = SDL_CreateWindow("airport", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+      if (!window) {
+        lastError = SDL_GetError();
+        continue;
+      }
+      context = SDL_GL_CreateContext(window);
+      if (!context) {
+        lastError = SDL_GetError();
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        continue;
+      }
+      std::string why;
+      if (!gl::load(&why)) {
+        lastError = why;
+        SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
+        continue;
+      }
+      const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+      const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
+      description = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+      if (a.samples > 0) description += ", " + std::to_string(a.samples) + "x MSAA";
+      if (this->tryRenderer(!a.es, &why)) break;
+      lastError = why;
+      this->renderer.reset();
+      SDL_GL_DeleteContext(context);
+      SDL_DestroyWindow(window);
+      context = nullptr;
+      window = nullptr;
+    }
+    if (!window) {
+      *error = "no OpenGL ES 3.0 or OpenGL 3.3 context (" + lastError + "); use --headless";
+      return false;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    world.setInputSource(this);
+    world.setScreenSize(drawableSize());
+    world.setDrawHook([this] { renderer->draw(world, drawableSize(), dt); });
+    world.capture().setBackend([this](const std::filesystem::path& png) {
+      std::string why;
+      if (renderer->capture(png, &why)) return true;
+      world.log().write("screenshot: " + why);
+      return false;
+    });
+    lastCounter = SDL_GetPerformanceCounter();
+    return true;
+  }
+
+  bool tryRenderer(bool desktop, std::string* error) {
+    renderer = Renderer::create(world.resources().dir(), desktop, error);
+    return renderer != nullptr;
+  }
+
+  glm::ivec2 drawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return {std::max(w, 1), std::max(h, 1)};
+  }
+
+  // Window points to drawable pixels (they differ on high-density screens).
+  glm::vec2 toPixels(float x, float y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const glm::vec2 d(drawableSize());
+    return {x * d.x / std::max(ww, 1), y * d.y / std::max(wh, 1)};
+  }
+
+  int fingerId(SDL_FingerID id, bool create) {
+    auto it = fingers.find(id);
+    if (it != fingers.end()) return it->second;
+    if (!create) return -1;
+    std::set<int> used;
+    for (const auto& [sdl, mine] : fingers) used.insert(mine);
+    int next = 0;
+    while (used.count(next)) ++next;
+    fingers[id] = next;
+    return next;
+  }
+
+  void pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: closed = true; break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND: world.prefs().flush(); break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            world.prefs().flush();
+          }
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            pending.press(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          }
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+            pending.release(toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID) {
+            pending.move(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+          }
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(drawableSize());
+          const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+          if (id < 0) break;
+          const auto phase = e.type == SDL_FINGERDOWN   ? engine::Touch::Phase::Began
+                             : e.type == SDL_FINGERUP ? engine::Touch::Phase::Ended
+                                                      : engine::Touch::Phase::Moved;
+          pending.touch(id, phase, p);
+          if (e.type == SDL_FINGERUP) fingers.erase(e.tfinger.fingerId);
+          break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (e.key.repeat) break;
+          const std::string name = keyName(e.key.keysym.sym);
+          if (name.empty()) break;
+          if (e.type == SDL_KEYDOWN) pending.keyDown(name);
+          else pending.keyUp(name);
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+
+  bool frame(float fixedDt) {
+    pumpEvents();
+    if (closed) return false;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double measured = static_cast<double>(now - lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter = now;
+    dt = fixedDt > 0.0f ? fixedDt : static_cast<float>(std::min(measured, 1.0));
+    if (world.frameCount() == 0 && fixedDt <= 0.0f) dt = 1.0f / 60.0f;
+    world.setScreenSize(drawableSize());
+    world.step(dt);
+    SDL_GL_SwapWindow(window);
+    return true;
+  }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(engine::World& world, const WindowOptions& options, std::string* error) {
+  auto impl = std::make_unique<Impl>(world);
+  std::string why;
+  if (!impl->open(options, &why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+bool Window::frame(float fixedDt) { return impl_->frame(fixedDt); }
+glm::ivec2 Window::drawableSize() const { return impl_->drawableSize(); }
+const std::string& Window::contextDescription() const { return impl_->description; }
+
+int runWindow(engine::World& world, const WindowOptions& options) {
+  std::string error;
+  auto window = Window::open(world, options, &error);
+  if (!window) {
+    std::cerr << "airport: " << error << "\n";
+    return 2;
+  }
+  int code = 0;
+  for (long long frame = 1; options.frames <= 0 || frame <= options.frames; ++frame) {
+    const bool last = options.frames > 0 && frame == options.frames;
+    const int writtenBefore = world.capture().writtenCount();
+    if (last && !options.screenshot.empty()) world.capture().requestCapture(options.screenshot);
+    if (!window->frame()) break;
+    if (last && !options.screenshot.empty() && world.capture().writtenCount() == writtenBefore) {
+      std::cerr << "airport: could not write the screenshot " << options.screenshot << "\n";
+      code = 1;
+    }
+  }
+  world.prefs().flush();
+  return code;
+}
+
+}  // namespace render

@@ -1,0 +1,53 @@
+// The windowed backend: an SDL2 window with an OpenGL ES 3.0 context (desktop 3.3 core as a
+// fallback) that feeds the world's input, steps it with measured frame time, draws it at the
+// world's draw hook and serves its screen captures. The app shell is the only caller; game
+// code never sees this.
+#pragma once
+
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+
+#include "platform/world.h"
+
+namespace render {
+
+struct WindowOptions {
+  glm::ivec2 size{540, 960};  // portrait 9:16 by default, resizable
+  bool fullscreen = false;
+  bool vsync = true;
+  long long frames = 0;              // 0: run until the window is closed
+  std::filesystem::path screenshot;  // when set: save the last frame (frames) as PNG and exit
+};
+
+// Opens the window and runs the world in it. Mouse button 0 is the primary press; touches come
+// as touches with small finger ids (SDL's mouse events synthesised from touches are dropped);
+// keys by name. Keeps world.setScreenSize() equal to the drawable size. Returns the process
+// exit code: 0 when closed or done, 1 when the screenshot could not be written, 2 when there is
+// no display or no usable GL context (with one line on stderr).
+int runWindow(engine::World& world, const WindowOptions& options);
+
+// The same window, driven one frame at a time (benchmarks, tests).
+class Window {
+ public:
+  // Null with `error` set (and `exitCode` 2) when there is no display or no GL context.
+  static std::unique_ptr<Window> open(engine::World& world, const WindowOptions& options, std::string* error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Handles pending events, steps the world by the measured frame time (or `fixedDt` when
+  // positive), draws and presents. False once the window has been closed.
+  bool frame(float fixedDt = 0.0f);
+  glm::ivec2 drawableSize() const;
+  // "OpenGL ES 3.0 ..." or "OpenGL 3.3 core ...": what the context turned out to be.
+  const std::string& contextDescription() const;
+
+ private:
+  struct Impl;
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace render

@@ -1,0 +1,100 @@
+// Windowed runs of the gallery scene: they need a display (run under Xvfb in CI) and skip
+// without one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/animator.h"
+#include "platform/resources.h"
+#include "platform/world.h"
+#include "render/images.h"
+#include "render/window.h"
+
+namespace {
+
+bool haveDisplay() { return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"); }
+
+std::filesystem::path galleryPath() {
+  return std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources" / "scenes" / "gallery.json";
+}
+
+struct Pixel {
+  int r, g, b;
+};
+
+Pixel at(const render::Image8& img, int x, int y) {
+  const auto* p = &img.rgba[static_cast<std::size_t>((y * img.width + x) * 4)];
+  return {p[0], p[1], p[2]};
+}
+
+bool isGold(Pixel p) { return p.r > 200 && p.g > 150 && p.g < 225 && p.b < 120; }
+
+}  // namespace
+
+TEST(RenderWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  engine::World world;
+  const auto issues = world.resources().loadScene(galleryPath());
+  ASSERT_TRUE(issues.empty()) << issues.front().format();
+  // Poses the level data cannot ask for: a walking player, a carrying worker, a working passenger.
+  auto* player = world.find("Player/Model")->getComponent<engine::Animator>();
+  player->setBool("Walk", true);
+  player->setFloat("Speed", 1.0f);
+  world.find("Worker/Model")->getComponent<engine::Animator>()->setBool("Hand", true);
+  world.find("Passenger/Model")->getComponent<engine::Animator>()->setBool("Cut", true);
+
+  const auto shot = std::filesystem::path(testing::TempDir()) / "airport_gallery.png";
+  std::filesystem::remove(shot);
+  render::WindowOptions options;
+  options.frames = 5;
+  options.screenshot = shot;
+  ASSERT_EQ(render::runWindow(world, options), 0);
+  EXPECT_EQ(world.frameCount(), 5);
+
+  std::string error;
+  const auto img = render::loadImage(shot, &error);
+  ASSERT_TRUE(img) << error;
+  EXPECT_EQ(img->width, world.screenSize().x);
+  EXPECT_EQ(img->height, world.screenSize().y);
+
+  // Many colours (lit shapes, shadows, text), not a cleared screen.
+  std::set<int> colours;
+  for (int y = 0; y < img->height; y += 3) {
+    for (int x = 0; x < img->width; x += 3) {
+      const Pixel p = at(*img, x, y);
+      colours.insert((p.r / 16) << 8 | (p.g / 16) << 4 | (p.b / 16));
+    }
+  }
+  EXPECT_GT(colours.size(), 60u);
+
+  // The coin icon of the pill: gold in the top-centre band.
+  int gold = 0;
+  for (int y = 0; y < img->height / 12; ++y) {
+    for (int x = img->width * 3 / 8; x < img->width * 5 / 8; ++x) gold += isGold(at(*img, x, y));
+  }
+  EXPECT_GT(gold, 50);
+}
+
+TEST(RenderWindow, without_a_display_it_says_so_and_returns_2) {
+  // Hide the display from this process for the call only.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string saved[3] = {display ? display : "", wayland ? wayland : "", driver ? driver : ""};
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  engine::World world;
+  testing::internal::CaptureStderr();
+  const int code = render::runWindow(world, {});
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (display) setenv("DISPLAY", saved[0].c_str(), 1);
+  if (wayland) setenv("WAYLAND_DISPLAY", saved[1].c_str(), 1);
+  if (driver) setenv("SDL_VIDEODRIVER", saved[2].c_str(), 1);
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(err.find("airport: no display available ("), std::string::npos) << err;
+  EXPECT_NE(err.find("use --headless"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+}
