@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "render/window.h"
 
 namespace app {
 
@@ -123,28 +124,50 @@ nlohmann::json dumpWorld(engine::World& world) {
           {"scene", scene}};
 }
 
-int runHeadless(const Options& options) {
-  std::optional<engine::ScriptInput> script;
-  if (!options.input.empty()) {
-    std::string error;
-    script = engine::ScriptInput::load(options.input, &error);
-    if (!script) {
-      std::cerr << "airport: " << error << "\n";
-      return 2;
-    }
-  }
-  auto world = makeWorld(options, script ? &*script : nullptr);
-  if (!world) return 1;
-  for (long long i = 0; i < options.frames; ++i) world->step();
-  world->prefs().flush();
+namespace {
+
+bool loadScript(const Options& options, std::optional<engine::ScriptInput>& script) {
+  if (options.input.empty()) return true;
+  std::string error;
+  script = engine::ScriptInput::load(options.input, &error);
+  if (!script) std::cerr << "airport: " << error << "\n";
+  return script.has_value();
+}
+
+// Quitting: flush the store, then write the dump if one was asked for.
+int finish(const Options& options, engine::World& world, int code) {
+  world.prefs().flush();
   if (!options.dump.empty()) {
     std::string error;
-    if (!engine::atomicWriteFile(options.dump, dumpWorld(*world).dump(2) + "\n", &error)) {
+    if (!engine::atomicWriteFile(options.dump, dumpWorld(world).dump(2) + "\n", &error)) {
       std::cerr << "airport: cannot write the dump " << options.dump << ": " << error << "\n";
       return 1;
     }
   }
-  return 0;
+  return code;
+}
+
+}  // namespace
+
+int runHeadless(const Options& options) {
+  std::optional<engine::ScriptInput> script;
+  if (!loadScript(options, script)) return 2;
+  auto world = makeWorld(options, script ? &*script : nullptr);
+  if (!world) return 1;
+  for (long long i = 0; i < options.frames; ++i) world->step();
+  return finish(options, *world, 0);
+}
+
+int runWindowed(const Options& options) {
+  std::optional<engine::ScriptInput> script;
+  if (!loadScript(options, script)) return 2;
+  auto world = makeWorld(options, script ? &*script : nullptr);
+  if (!world) return 1;
+  render::WindowOptions window;
+  window.fullscreen = options.fullscreen;
+  window.frames = options.frames;
+  window.screenshot = options.screenshot;
+  return finish(options, *world, render::runWindow(*world, window));
 }
 
 int checkLevels(const std::vector<std::filesystem::path>& files) {
@@ -173,8 +196,7 @@ int run(int argc, char** argv) {
   if (!options) return code;
   if (!options->checkLevel.empty()) return checkLevels(options->checkLevel);
   if (options->headless) return runHeadless(*options);
-  std::cerr << "airport: the window is not available in this build; use --headless\n";
-  return 2;
+  return runWindowed(*options);
 }
 
 }  // namespace app

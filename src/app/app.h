@@ -42,6 +42,7 @@ std::unique_ptr<engine::World> makeWorld(const Options& options, engine::InputSo
 nlohmann::json dumpWorld(engine::World& world);
 
 int runHeadless(const Options& options);
+int runWindowed(const Options& options);
 int checkLevels(const std::vector<std::filesystem::path>& files);
 int run(int argc, char** argv);
 
