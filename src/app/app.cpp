@@ -16,19 +16,16 @@ namespace app {
 
 namespace {
 
-std::filesystem::path rootScenePath(const engine::World& world) {
-  return const_cast<engine::World&>(world).resources().dir() / "scenes" / "main.json";
-}
+std::filesystem::path rootScenePath(engine::World& world) { return world.resources().dir() / "scenes" / "main.json"; }
 
 // Collects every object of the scene, depth first, as {path, name, active, position, ...}.
-void dumpObject(engine::World& world, const engine::GameObject& o, nlohmann::json& out) {
+void dumpObject(const engine::GameObject& o, nlohmann::json& out) {
   const glm::vec3 p = o.position();
   nlohmann::json e = {{"path", o.path()}, {"name", o.name()}, {"active", o.activeSelf()}, {"position", {p.x, p.y, p.z}}};
   if (auto* r = o.getComponent<engine::UiRect>()) e["size"] = {r->size.x, r->size.y};
   if (auto* t = o.getComponent<engine::Text>()) e["text"] = t->text;
-  (void)world;
   out.push_back(std::move(e));
-  for (std::size_t i = 0; i < o.childCount(); ++i) dumpObject(world, *o.child(i), out);
+  for (std::size_t i = 0; i < o.childCount(); ++i) dumpObject(*o.child(i), out);
 }
 
 }  // namespace
@@ -53,8 +50,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    exitCode = cli.exit(e);
-    if (exitCode == 0) return std::nullopt;  // --help
+    exitCode = cli.exit(e);  // 0 for --help
     return std::nullopt;
   }
   if (!screen.empty()) {
@@ -115,7 +111,7 @@ nlohmann::json dumpWorld(engine::World& world) {
     std::visit([&, k = key](const auto& v) { prefs[k] = v; }, value);
   }
   nlohmann::json scene = nlohmann::json::array();
-  for (std::size_t i = 0; i < world.rootCount(); ++i) dumpObject(world, *world.root(i), scene);
+  for (std::size_t i = 0; i < world.rootCount(); ++i) dumpObject(*world.root(i), scene);
   return {{"prefs", prefs},
           {"frames", world.frameCount()},
           {"time", world.time()},
