@@ -356,15 +356,11 @@ std::vector<LoadIssue> Resources::build(const std::filesystem::path& file, std::
   if (!in) return {{fileName, "", "", "cannot be read"}};
   std::stringstream ss;
   ss << in.rdbuf();
-  Json doc = Json::parse(ss.str(), nullptr, false, true);
-  if (doc.is_discarded()) {
-    // Parse again with exceptions for the position of the fault.
-    try {
-      (void)Json::parse(ss.str(), nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-      return {{fileName, "", "", std::string("not valid JSON: ") + e.what()}};
-    }
-    return {{fileName, "", "", "not valid JSON"}};
+  Json doc;
+  try {
+    doc = Json::parse(ss.str(), nullptr, true, true);
+  } catch (const Json::parse_error& e) {
+    return {{fileName, "", "", std::string("not valid JSON: ") + e.what()}};
   }
   FileBuilder builder(*this, fileName);
   builder.buildFile(doc);

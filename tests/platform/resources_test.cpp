@@ -1,0 +1,100 @@
+#include "platform/resources.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/engine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Probe : public engine::Component {
+ public:
+  int count = 0;
+  engine::Ref<engine::GameObject> other;
+  engine::Ref<engine::MeshRenderer> mesh;
+};
+
+class LevelFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("airport_res_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir / "templates");
+    engine::WorldConfig c;
+    c.resourceDir = dir;
+    world = std::make_unique<engine::World>(c);
+    world->registry()
+        .add<Probe>("Probe")
+        .field("count", &Probe::count, engine::Required)
+        .field("other", &Probe::other)
+        .field("mesh", &Probe::mesh);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path file(const std::string& name, const std::string& text) {
+    std::ofstream(dir / name) << text;
+    return dir / name;
+  }
+  fs::path dir;
+  std::unique_ptr<engine::World> world;
+};
+
+TEST_F(LevelFiles, every_problem_names_the_file_the_object_and_the_field) {
+  struct Case {
+    const char* json;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects":[{"name":"A","components":[{"type":"Prob","count":1}]}]})", "A: Prob: unknown component kind (did you mean \"Probe\"?)"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","cuont":1,"count":1}]}]})", "A: Probe.cuont: unknown field (did you mean \"count\"?)"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":"3"}]}]})", "A: Probe.count: expected an int, got \"3\""},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe"}]}]})", "A: Probe.count: missing required field (int)"},
+      {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Probe","count":1,"other":"A/C"}]}]}]})", "A/B: Probe.other: no object at path \"A/C\""},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":1,"mesh":"A"}]}]})", "A: Probe.mesh: the object has no component of the expected kind"},
+      {R"({"objects":[{"name":"A","template":"nothere"}]})", "A: template: no template \"nothere\""},
+      {R"({"objects":[{"name":"A","template":"../x"}]})", "A: template: \"../x\" is not a template name"},
+      {R"({"objects":[{"name":"A","positon":[0,0,0]}]})", "A: positon: unknown key (did you mean \"position\"?)"},
+      {R"({"objects":[{"name":"A","position":[0,0]}]})", "A: position: expected a list of 3 numbers"},
+      {R"({"objects":[{"name":"A",}]})", "not valid JSON"},
+  };
+  for (const auto& c : cases) {
+    const auto path = file("level.json", c.json);
+    const auto issues = world->resources().check(path);
+    ASSERT_FALSE(issues.empty()) << c.json;
+    const std::string text = issues.front().format();
+    EXPECT_EQ(text.rfind(path.string(), 0), 0u) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
+}
+
+TEST_F(LevelFiles, templates_placed_with_overrides_keep_their_own_references) {
+  file("templates/part.json", R"({"objects":[{"name":"Part","children":[
+      {"name":"Mesh","components":[{"type":"MeshRenderer","color":"#FF0000"}]},
+      {"name":"User","components":[{"type":"Probe","count":1,"other":"../Mesh","mesh":"Part/Mesh"}]}]}]})");
+  const auto scene = file("scene.json", R"({"objects":[
+      {"name":"Left","template":"part","position":[-1,0,0],
+       "overrides":{"User":{"components":{"Probe":{"count":5}}},"Mesh":{"active":false}}},
+      {"name":"Right","template":"part","position":[1,0,0]}]})");
+  ASSERT_TRUE(world->resources().loadScene(scene).empty());
+  auto* left = world->find("Left/User")->getComponent<Probe>();
+  auto* right = world->find("Right/User")->getComponent<Probe>();
+  EXPECT_EQ(left->count, 5);
+  EXPECT_EQ(right->count, 1);
+  EXPECT_EQ(left->other.get(), world->find("Left/Mesh"));
+  EXPECT_EQ(right->mesh->gameObject().path(), "Right/Mesh");
+  EXPECT_FALSE(world->find("Left/Mesh")->activeSelf());
+  EXPECT_TRUE(world->find("Right/Mesh")->activeSelf());
+  EXPECT_FLOAT_EQ(world->find("Right/Mesh")->position().x, 1.0f);
+}
+
+TEST_F(LevelFiles, a_scene_with_problems_never_enters_the_scene) {
+  const auto scene = file("scene.json", R"({"objects":[{"name":"Good"},{"name":"Bad","components":[{"type":"Nope"}]}]})");
+  EXPECT_FALSE(world->resources().loadScene(scene).empty());
+  EXPECT_EQ(world->rootCount(), 0u);
+  file("templates/loop.json", R"({"objects":[{"name":"L","children":[{"name":"Again","template":"loop"}]}]})");
+  EXPECT_EQ(world->resources().loadTemplate("loop"), nullptr);
+}
+
+}  // namespace
