@@ -76,7 +76,7 @@ struct FieldCodec;
 template <class T>
 class KindBuilder {
  public:
-  explicit KindBuilder(KindSpec& spec) : spec_(&spec) {}
+  explicit KindBuilder(KindSpec& kind) : spec_(&kind) {}
 
   template <class M>
   KindBuilder& field(std::string name, M T::*member, FieldFlag flag = Optional) {
@@ -132,14 +132,14 @@ class ComponentRegistry {
  public:
   template <class T>
   KindBuilder<T> add(std::string name) {
-    auto spec = std::make_unique<KindSpec>();
-    spec->name = name;
-    spec->type = typeid(T);
-    spec->make = [] { return std::make_unique<T>(); };
-    KindSpec& ref = *spec;
+    auto kind = std::make_unique<KindSpec>();
+    kind->name = name;
+    kind->type = typeid(T);
+    kind->make = [] { return std::make_unique<T>(); };
+    KindSpec& ref = *kind;
     byType_[ref.type] = &ref;
     byName_[name] = &ref;
-    kinds_.push_back(std::move(spec));
+    kinds_.push_back(std::move(kind));
     return KindBuilder<T>(ref);
   }
 
