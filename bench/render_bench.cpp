@@ -1,36 +1,145 @@
-// Frames per second of the window drawing a few thousand shapes. Needs a display (Xvfb will do);
-// without one the benchmark reports an error instead of a number.
+// Frames per second of the renderer over an airport-sized scene (about 3000 drawn objects:
+// furniture, barrels, coins, walking characters, labels and the HUD), and the CPU side of a
+// frame alone. The windowed benchmark needs a display (Xvfb will do) and skips without one.
 #include <benchmark/benchmark.h>
 
-#include "platform/engine.h"
+#include <cstdlib>
+
+#include "platform/animator.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "platform/visual.h"
+#include "platform/world.h"
+#include "render/font.h"
+#include "render/scene.h"
+#include "render/ui_draw.h"
 #include "render/window.h"
 
-static void BM_RenderFrame(benchmark::State& state) {
-  engine::World world;
-  auto& cam = world.createObject("Camera");
-  cam.setPosition({1, 30, -25});
-  cam.lookAt({0, 0, 10});
-  cam.addComponent<engine::Camera>();
+namespace {
+
+void addMesh(engine::World& world, engine::GameObject* parent, const char* name, engine::Shape shape, glm::vec3 pos,
+             glm::vec3 scale, glm::vec4 color) {
+  auto& o = world.createObject(name, parent);
+  o.setLocalPosition(pos);
+  o.setLocalScale(scale);
+  auto& m = o.addComponent<engine::MeshRenderer>();
+  m.shape = shape;
+  m.material.color = color;
+}
+
+// A 30 x 25 grid of stations (counter, barrel, coin pile) plus characters: about 3000 meshes.
+void buildScene(engine::World& world) {
   auto& sun = world.createObject("Sun");
-  sun.setEulerAngles({50, 35, 0});
+  sun.setLocalEulerAngles({52, 60, 0});
   sun.addComponent<engine::Light>();
-  const engine::Shape shapes[] = {engine::Shape::Box, engine::Shape::RoundedBox, engine::Shape::Cylinder,
-                                  engine::Shape::Sphere, engine::Shape::Capsule};
-  for (int i = 0; i < state.range(0); ++i) {
-    auto& o = world.createObject("O" + std::to_string(i));
-    o.setPosition({static_cast<float>(i % 60) - 30.0f, 0.5f, static_cast<float>(i / 60)});
-    o.setLocalScale(glm::vec3(0.6f));
-    auto& r = o.addComponent<engine::MeshRenderer>();
-    r.shape = shapes[i % 5];
-    r.material.color = glm::vec4(0.3f + 0.1f * static_cast<float>(i % 7), 0.6f, 0.8f, 1.0f);
+  auto& cam = world.createObject("Camera");
+  cam.setLocalPosition({3, 30, -21});
+  cam.lookAt({0, 0, 0});
+  cam.addComponent<engine::Camera>();
+  auto& floor = world.createObject("Floor");
+  floor.setLocalPosition({0, -0.05f, 0});
+  floor.setLocalScale({80, 0.1f, 80});
+  auto& fm = floor.addComponent<engine::MeshRenderer>();
+  fm.material.texture = "tiles";
+  fm.material.textureTiling = {40, 40};
+  fm.castShadows = false;
+  int n = 0;
+  for (int z = 0; z < 25; ++z) {
+    for (int x = 0; x < 30; ++x) {
+      auto& station = world.createObject("S" + std::to_string(n++));
+      station.setLocalPosition({(x - 15) * 1.4f, 0.0f, (z - 10) * 1.6f});
+      addMesh(world, &station, "Counter", engine::Shape::RoundedBox, {0, 0.3f, 0}, {0.9f, 0.6f, 0.5f}, {0.18f, 0.77f, 0.71f, 1});
+      addMesh(world, &station, "Barrel", engine::Shape::Cylinder, {0.6f, 0.3f, 0}, {0.4f, 0.6f, 0.4f}, {0.91f, 0.34f, 0.16f, 1});
+      addMesh(world, &station, "Coin", engine::Shape::Cylinder, {-0.6f, 0.04f, 0.3f}, {0.4f, 0.08f, 0.4f}, {0.96f, 0.77f, 0.26f, 1});
+      if ((x + z) % 3 == 0) {
+        auto& model = world.createObject("Model", &station);
+        model.setLocalPosition({0, 0, -0.6f});
+        model.addComponent<engine::Animator>().setBool("Walk", true);
+        addMesh(world, &model, "Body", engine::Shape::Capsule, {0, 0.75f, 0}, {0.5f, 0.7f, 0.36f}, {0.9f, 0.3f, 0.5f, 1});
+        addMesh(world, &model, "Head", engine::Shape::Sphere, {0, 1.32f, 0}, {0.36f, 0.36f, 0.36f}, {0.95f, 0.79f, 0.63f, 1});
+        addMesh(world, &model, "ArmL", engine::Shape::Capsule, {-0.31f, 0.95f, 0}, {0.13f, 0.42f, 0.13f}, {0.9f, 0.3f, 0.5f, 1});
+        addMesh(world, &model, "ArmR", engine::Shape::Capsule, {0.31f, 0.95f, 0}, {0.13f, 0.42f, 0.13f}, {0.9f, 0.3f, 0.5f, 1});
+        addMesh(world, &model, "LegL", engine::Shape::Capsule, {-0.12f, 0.3f, 0}, {0.16f, 0.45f, 0.16f}, {0.17f, 0.18f, 0.23f, 1});
+        addMesh(world, &model, "LegR", engine::Shape::Capsule, {0.12f, 0.3f, 0}, {0.16f, 0.45f, 0.16f}, {0.17f, 0.18f, 0.23f, 1});
+      }
+      if (x % 5 == 0 && z % 5 == 0) {
+        auto& label = world.createObject("Label", &station);
+        label.setLocalPosition({0, 1.6f, 0});
+        auto& t = label.addComponent<engine::Text>();
+        t.text = "3/8";
+        t.fontSize = 0.6f;
+        t.outline = true;
+      }
+    }
   }
+  auto& hud = world.createObject("HUD");
+  hud.addComponent<engine::Canvas>();
+  auto& coins = world.createObject("Coins", &hud);
+  auto& r = coins.addComponent<engine::UiRect>();
+  r.size = {200, 70};
+  r.anchor = {0.5f, 1.0f};
+  r.pivot = {0.5f, 1.0f};
+  coins.addComponent<engine::Image>().sprite = "rounded";
+  auto& text = world.createObject("Text", &coins);
+  text.addComponent<engine::UiRect>().size = {200, 70};
+  text.addComponent<engine::Text>().text = "123456";
+}
+
+int meshCount(engine::World& world) {
+  render::Poser poser;
+  render::SceneView view;
+  render::gatherScene(world, poser, 0.0f, view);
+  return static_cast<int>(view.meshes.size());
+}
+
+}  // namespace
+
+static void BM_RenderWindowFrame(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display (run under Xvfb)");
+    return;
+  }
+  engine::World world;
+  buildScene(world);
+  render::WindowOptions options;
+  options.vsync = false;
   std::string error;
-  auto window = render::Window::open(world, render::WindowOptions{}, &error);
+  auto window = render::Window::open(world, options, &error);
   if (!window) {
     state.SkipWithError(error.c_str());
     return;
   }
+  window->frame(1.0f / 60.0f);  // first frame builds textures
   for (auto _ : state) window->frame(1.0f / 60.0f);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["meshes"] = meshCount(world);
+  state.SetLabel(window->contextDescription());
 }
-BENCHMARK(BM_RenderFrame)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The CPU share of a frame: walking the scene with poses, and building the UI lists.
+static void BM_RenderGatherFrame(benchmark::State& state) {
+  engine::World world;
+  buildScene(world);
+  world.setScreenSize({1080, 1920});
+  std::string error;
+  auto font = render::Font::load(render::Font::defaultPath(world.resources().dir()), &error);
+  if (!font) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  render::Poser poser;
+  render::ButtonSprings springs;
+  render::SceneView view;
+  render::UiDrawList labels, canvas;
+  for (auto _ : state) {
+    render::gatherScene(world, poser, 1.0f / 60.0f, view);
+    labels.clear();
+    canvas.clear();
+    render::buildLabelList(view.labels, *font, {3, 30, -21}, {1, 0, 0}, {0, 0.6f, 0.8f}, labels);
+    render::buildCanvasList(world, *font, springs, 1.0f / 60.0f, canvas);
+    benchmark::DoNotOptimize(view.meshes.data());
+  }
+  state.counters["meshes"] = static_cast<double>(view.meshes.size());
+}
+BENCHMARK(BM_RenderGatherFrame)->Unit(benchmark::kMillisecond);

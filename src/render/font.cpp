@@ -34,6 +34,26 @@ std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
 
 std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; }
 
+std::uint32_t readU32(const std::vector<std::uint8_t>& d, std::size_t at) {
+  return (std::uint32_t{d[at]} << 24) | (std::uint32_t{d[at + 1]} << 16) | (std::uint32_t{d[at + 2]} << 8) | d[at + 3];
+}
+
+// stb_truetype trusts its input, so the table directory is checked first: a known signature
+// and every table inside the file.
+bool plausibleFont(const std::vector<std::uint8_t>& d) {
+  if (d.size() < 12) return false;
+  const std::uint32_t tag = readU32(d, 0);
+  if (tag != 0x00010000u && tag != 0x74727565u /* true */ && tag != 0x4F54544Fu /* OTTO */) return false;
+  const std::size_t tables = (std::size_t{d[4]} << 8) | d[5];
+  if (tables == 0 || 12 + tables * 16 > d.size()) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const std::size_t entry = 12 + i * 16;
+    const std::uint64_t offset = readU32(d, entry + 8), length = readU32(d, entry + 12);
+    if (offset + length > d.size()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path Font::defaultPath(const std::filesystem::path& resourceDir) {
@@ -51,8 +71,7 @@ std::optional<Font> Font::load(const std::filesystem::path& file, std::string* e
     font.ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   stbtt_fontinfo info;
-  if (font.ttf_.empty() ||
-      !stbtt_InitFont(&info, font.ttf_.data(), stbtt_GetFontOffsetForIndex(font.ttf_.data(), 0))) {
+  if (!plausibleFont(font.ttf_) || !stbtt_InitFont(&info, font.ttf_.data(), 0)) {
     if (error) *error = "not a TrueType font: " + file.string();
     return std::nullopt;
   }

@@ -9,6 +9,12 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+// A point on the unit sphere; the poles come out exact so their triangles are cleanly degenerate.
+glm::vec3 onSphere(float lat, float lon) {
+  const float c = std::abs(lat) >= 0.5f * kPi - 1e-6f ? 0.0f : std::cos(lat);
+  return {c * std::sin(lon), std::sin(lat), c * std::cos(lon)};
+}
+
 struct Builder {
   MeshData mesh;
   std::uint16_t add(const MeshVertex& v) {
@@ -63,8 +69,7 @@ MeshData box() {
 
 // Each face is a grid whose rows run over the two corner arcs; the middle row is doubled
 // (same direction, opposite corners) so the flat part stretches between them.
-MeshData roundedBox() {
-  constexpr int kArc = 4;  // segments per 90-degree arc
+MeshData roundedBox(int kArc) {  // segments per 90-degree arc
   std::vector<std::pair<float, float>> samples;  // (tangent parameter, corner side)
   for (int i = 0; i <= kArc; ++i) {
     const float angle = -0.25f * kPi * (1.0f - static_cast<float>(i) / kArc);
@@ -99,9 +104,7 @@ MeshData roundedBox() {
 
 // Rings from the bottom pole to the top one; the equator is doubled so the band between the
 // two hemispheres becomes the straight part.
-MeshData capsule() {
-  constexpr int kSides = 24;
-  constexpr int kArc = 6;  // rings per hemisphere
+MeshData capsule(int kSides, int kArc) {  // kArc: rings per hemisphere
   Builder b;
   std::vector<std::pair<float, float>> rings;  // (latitude, corner y)
   for (int i = 0; i <= kArc; ++i) rings.emplace_back(-0.5f * kPi + 0.5f * kPi * i / kArc, -1.0f);
@@ -112,7 +115,7 @@ MeshData capsule() {
     for (int s = 0; s <= kSides; ++s) {
       const float lon = 2.0f * kPi * s / kSides;
       MeshVertex v;
-      v.normal = {std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
+      v.normal = onSphere(lat, lon);
       v.corner = {0.0f, rings[r].second, 0.0f};
       v.uv = {static_cast<float>(s) / kSides, static_cast<float>(r) / (ringCount - 1)};
       b.add(v);
@@ -128,16 +131,14 @@ MeshData capsule() {
   return b.mesh;
 }
 
-MeshData sphere() {
-  constexpr int kSides = 28;
-  constexpr int kRings = 16;
+MeshData sphere(int kSides, int kRings) {
   Builder b;
   for (int r = 0; r <= kRings; ++r) {
     const float lat = -0.5f * kPi + kPi * r / kRings;
     for (int s = 0; s <= kSides; ++s) {
       const float lon = 2.0f * kPi * s / kSides;
       MeshVertex v;
-      v.normal = {std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
+      v.normal = onSphere(lat, lon);
       v.position = 0.5f * v.normal;
       v.uv = {static_cast<float>(s) / kSides, static_cast<float>(r) / kRings};
       b.add(v);
@@ -177,8 +178,7 @@ void disc(Builder& b, float y, bool up, int sides) {
 }
 
 // Side of a cylinder (top radius 0.5) or a cone (top radius 0).
-MeshData lathe(float topRadius) {
-  constexpr int kSides = 28;
+MeshData lathe(float topRadius, int kSides) {
   Builder b;
   const float slope = 0.5f - topRadius;  // radius lost over the unit height
   for (int s = 0; s <= kSides; ++s) {
@@ -220,14 +220,15 @@ MeshData plane() {
 
 }  // namespace
 
-MeshData buildMesh(engine::Shape shape) {
+MeshData buildMesh(engine::Shape shape, Detail detail) {
+  const bool full = detail == Detail::Full;
   switch (shape) {
     case engine::Shape::Box: return box();
-    case engine::Shape::RoundedBox: return roundedBox();
-    case engine::Shape::Cylinder: return lathe(0.5f);
-    case engine::Shape::Sphere: return sphere();
-    case engine::Shape::Capsule: return capsule();
-    case engine::Shape::Cone: return lathe(0.0f);
+    case engine::Shape::RoundedBox: return roundedBox(full ? 3 : 1);
+    case engine::Shape::Cylinder: return lathe(0.5f, full ? 28 : 12);
+    case engine::Shape::Sphere: return full ? sphere(24, 14) : sphere(10, 6);
+    case engine::Shape::Capsule: return full ? capsule(20, 5) : capsule(8, 2);
+    case engine::Shape::Cone: return lathe(0.0f, full ? 28 : 12);
     case engine::Shape::Plane: return plane();
   }
   return box();

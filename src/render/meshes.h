@@ -36,7 +36,9 @@ struct MeshData {
 constexpr int kShapeCount = 7;
 inline int shapeIndex(engine::Shape s) { return static_cast<int>(s); }
 
-MeshData buildMesh(engine::Shape shape);
+// Full detail for the lit pass; coarse for the depth-only passes, whose soft edges hide it.
+enum class Detail { Full, Coarse };
+MeshData buildMesh(engine::Shape shape, Detail detail = Detail::Full);
 
 // Where a vertex lands in the unit cube, the same formula as the vertex shader.
 glm::vec3 placeVertex(const MeshVertex& v, glm::vec3 rounding);

@@ -122,7 +122,7 @@ ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution)
 namespace {
 
 constexpr int kShadowSize = 2048;
-constexpr int kContactSize = 1024;
+constexpr int kContactSize = 256;
 constexpr int kInstanceFloats = 28;
 
 struct GpuMesh {
@@ -175,7 +175,7 @@ glm::vec3 toLinear(glm::vec3 c) { return c * c; }
 struct Renderer::Impl {
   bool desktop = false;
   std::filesystem::path resourceDir;
-  std::array<GpuMesh, kShapeCount> meshes;
+  std::array<GpuMesh, kShapeCount> meshes, coarseMeshes;
   Program lit, shadow, ui;
   GLuint instanceBuffer = 0;
   std::size_t instanceCapacity = 0;
@@ -195,10 +195,12 @@ struct Renderer::Impl {
   glm::ivec2 lastDrawable{0};
 
   ~Impl() {
-    for (auto& m : meshes) {
-      if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
+    for (auto* set : {&meshes, &coarseMeshes}) {
+      for (auto& m : *set) {
+        if (m.vao) gl::DeleteVertexArrays(1, &m.vao);
       if (m.vbo) gl::DeleteBuffers(1, &m.vbo);
       if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
+      }
     }
     for (GLuint p : {lit.id, shadow.id, ui.id}) {
       if (p) gl::DeleteProgram(p);
@@ -226,7 +228,10 @@ struct Renderer::Impl {
     if (!ui.id) return fail(error, "ui program: " + why);
 
     gl::GenBuffers(1, &instanceBuffer);
-    for (int s = 0; s < kShapeCount; ++s) uploadMesh(s);
+    for (int s = 0; s < kShapeCount; ++s) {
+      uploadMesh(s, Detail::Full, meshes[static_cast<std::size_t>(s)]);
+      uploadMesh(s, Detail::Coarse, coarseMeshes[static_cast<std::size_t>(s)]);
+    }
     initUi();
     if (!depthTarget(kShadowSize, shadowDepth, shadowFbo) || !depthTarget(kContactSize, contactDepth, contactFbo)) {
       return fail(error, "a depth-only framebuffer is not complete on this GPU");
@@ -254,9 +259,8 @@ struct Renderer::Impl {
     return false;
   }
 
-  void uploadMesh(int shape) {
-    const MeshData data = buildMesh(static_cast<engine::Shape>(shape));
-    GpuMesh& m = meshes[static_cast<std::size_t>(shape)];
+  void uploadMesh(int shape, Detail detail, GpuMesh& m) {
+    const MeshData data = buildMesh(static_cast<engine::Shape>(shape), detail);
     gl::GenVertexArrays(1, &m.vao);
     gl::GenBuffers(1, &m.vbo);
     gl::GenBuffers(1, &m.ibo);
@@ -388,9 +392,11 @@ struct Renderer::Impl {
     }
   }
 
-  void drawBatches(const std::vector<Batch>& batches, Program& program, bool textured, Stats& stats) {
+  // Lit passes bind each batch's texture and use the full meshes; depth passes the coarse ones.
+  void drawBatches(const std::vector<Batch>& batches, bool lit, Stats& stats) {
+    const auto& set = lit ? meshes : coarseMeshes;
     for (const Batch& b : batches) {
-      const GpuMesh& mesh = meshes[static_cast<std::size_t>(b.shape)];
+      const GpuMesh& mesh = set[static_cast<std::size_t>(b.shape)];
       gl::BindVertexArray(mesh.vao);
       gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
       const std::size_t base = static_cast<std::size_t>(b.first) * kInstanceFloats * sizeof(float);
@@ -398,14 +404,13 @@ struct Renderer::Impl {
       for (GLuint i = 0; i < 7; ++i) {
         gl::VertexAttribPointer(5 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + i * 16));
       }
-      if (textured) {
+      if (lit) {
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, b.texture);
       }
       gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, b.count);
       ++stats.drawCalls;
     }
-    (void)program;
   }
 
   void drawUi(const UiDrawList& list, const glm::mat4& matrix, engine::World& world, Stats& stats) {
@@ -467,14 +472,17 @@ struct Renderer::Impl {
                                    cam.orthographicSize, aspect);
     const glm::mat4 viewProj = view.projection * view.view;
     const glm::vec3 lightDir = scene.lightDirection;
-    const glm::mat4 lightViewProj = fitShadow(view, lightDir, 4.0f, std::min(cam.farPlane, 60.0f), kShadowSize);
+    const float shadowReach = std::min(cam.farPlane, 60.0f);
+    const glm::mat4 lightViewProj = fitShadow(view, lightDir, 4.0f, shadowReach, kShadowSize);
+    const ContactView contact = fitContact(view, shadowReach, kContactSize);
 
     // Sort and cull. Textures are looked up once per instance and compared by id.
     const std::size_t n = scene.meshes.size();
     std::vector<GLuint> tex(n);
     const auto camPlanes = frustumPlanes(viewProj);
     const auto lightPlanes = frustumPlanes(lightViewProj);
-    std::vector<std::uint32_t> opaque, transparent, casters;
+    const auto contactPlanes = frustumPlanes(contact.viewProj);
+    std::vector<std::uint32_t> opaque, transparent, casters, contactCasters;
     std::vector<float> depth(n);
     for (std::uint32_t i = 0; i < n; ++i) {
       const MeshInstance& m = scene.meshes[i];
@@ -491,7 +499,10 @@ struct Renderer::Impl {
           opaque.push_back(i);
         }
       }
-      if (m.renderer->castShadows && !m.transparent() && sphereVisible(lightPlanes, c, r)) casters.push_back(i);
+      if (m.renderer->castShadows && !m.transparent()) {
+        if (sphereVisible(lightPlanes, c, r)) casters.push_back(i);
+        if (sphereVisible(contactPlanes, c, r)) contactCasters.push_back(i);
+      }
     }
     const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
       const int sa = shapeIndex(scene.meshes[a].renderer->shape), sb = shapeIndex(scene.meshes[b].renderer->shape);
@@ -501,13 +512,15 @@ struct Renderer::Impl {
     };
     std::sort(opaque.begin(), opaque.end(), byKey);
     std::sort(casters.begin(), casters.end(), byKey);
+    std::sort(contactCasters.begin(), contactCasters.end(), byKey);
     std::stable_sort(transparent.begin(), transparent.end(), [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
     instanceData.clear();
-    std::vector<Batch> opaqueBatches, transparentBatches, casterBatches;
+    std::vector<Batch> opaqueBatches, transparentBatches, casterBatches, contactBatches;
     appendBatches(opaque, tex, opaqueBatches);
     appendBatches(transparent, tex, transparentBatches);
     appendBatches(casters, tex, casterBatches);
+    appendBatches(contactCasters, tex, contactBatches);
     stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
     stats.shadowCasters = static_cast<int>(casters.size());
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -533,17 +546,16 @@ struct Renderer::Impl {
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(shadow.id);
     gl::UniformMatrix4fv(shadow.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    drawBatches(casterBatches, shadow, false, stats);
+    drawBatches(casterBatches, false, stats);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 
-    // Contact map: the undersides of the same casters, seen from below the floor.
-    const ContactView contact = fitContact(view, std::min(cam.farPlane, 60.0f), kContactSize);
+    // Contact map: the undersides of the casters over the visible floor, seen from below it.
     gl::BindFramebuffer(GL_FRAMEBUFFER, contactFbo);
     gl::Viewport(0, 0, kContactSize, kContactSize);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::DepthFunc(GL_LESS);
     gl::UniformMatrix4fv(shadow.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(contact.viewProj));
-    drawBatches(casterBatches, shadow, false, stats);
+    drawBatches(contactBatches, false, stats);
     gl::DepthFunc(GL_LEQUAL);
 
     // Lit pass.
@@ -585,13 +597,13 @@ struct Renderer::Impl {
     gl::BindTexture(GL_TEXTURE_2D, contactDepth);
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowDepth);
-    drawBatches(opaqueBatches, lit, true, stats);
+    drawBatches(opaqueBatches, true, stats);
 
     if (!transparentBatches.empty()) {
       gl::Enable(GL_BLEND);
       gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       gl::DepthMask(GL_FALSE);
-      drawBatches(transparentBatches, lit, true, stats);
+      drawBatches(transparentBatches, true, stats);
       gl::DepthMask(GL_TRUE);
       gl::Disable(GL_BLEND);
     }

@@ -1,0 +1,220 @@
+#include "render/ui_draw.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+
+namespace {
+
+// A 1080x1920 screen with a canvas of the same reference size: one canvas unit is one pixel.
+class RenderUi : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    font_ = new std::optional<render::Font>(
+        render::Font::load(render::Font::defaultPath(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources"), &error));
+    ASSERT_TRUE(font_->has_value()) << error;
+  }
+  static void TearDownTestSuite() {
+    delete font_;
+    font_ = nullptr;
+  }
+
+  RenderUi() { world.setScreenSize({1080, 1920}); }
+
+  engine::GameObject& canvas(const char* name, int sortOrder = 0) {
+    auto& o = world.createObject(name);
+    o.addComponent<engine::Canvas>().sortOrder = sortOrder;
+    return o;
+  }
+  engine::GameObject& image(engine::GameObject& parent, const char* name, const char* sprite, glm::vec2 size,
+                            glm::vec4 color = glm::vec4(1.0f)) {
+    auto& o = world.createObject(name, &parent);
+    o.addComponent<engine::UiRect>().size = size;
+    auto& img = o.addComponent<engine::Image>();
+    img.sprite = sprite;
+    img.color = color;
+    return o;
+  }
+  render::UiDrawList build(float dt = 1.0f / 60.0f) {
+    render::UiDrawList list;
+    render::buildCanvasList(world, **font_, springs, dt, list);
+    return list;
+  }
+  // Screen-space bounds of quad `i`.
+  static std::pair<glm::vec2, glm::vec2> bounds(const render::UiDrawList& l, std::size_t i) {
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (std::size_t k = 0; k < 4; ++k) {
+      lo = glm::min(lo, glm::vec2(l.vertices[i * 4 + k].position));
+      hi = glm::max(hi, glm::vec2(l.vertices[i * 4 + k].position));
+    }
+    return {lo, hi};
+  }
+
+  engine::World world;
+  render::ButtonSprings springs;
+  static std::optional<render::Font>* font_;
+};
+std::optional<render::Font>* RenderUi::font_ = nullptr;
+
+// Presses the primary button at a screen point for one frame.
+class PressAt : public engine::InputSource {
+ public:
+  explicit PressAt(glm::vec2 p) : p_(p) {}
+  void poll(int frame, engine::InputFrame& out) override {
+    if (frame == 1) out.press(p_);
+  }
+
+ private:
+  glm::vec2 p_;
+};
+
+}  // namespace
+
+TEST_F(RenderUi, canvases_draw_by_sort_order_and_their_objects_in_hierarchy_order) {
+  auto& top = canvas("Top", 5);
+  auto& bottom = canvas("Bottom", -1);
+  image(top, "A", "rounded", {100, 100}, {1, 0, 0, 1});
+  auto& b = image(bottom, "B", "circle", {100, 100}, {0, 1, 0, 1});
+  image(b, "C", "ring", {50, 50}, {0, 0, 1, 1});
+  auto& hidden = image(bottom, "Hidden", "circle", {10, 10});
+  hidden.setActive(false);
+  canvas("Off").setActive(false);
+  image(*world.find("Off"), "D", "circle", {10, 10});
+
+  const auto list = build();
+  ASSERT_EQ(list.vertices.size(), 12u);
+  EXPECT_EQ(list.vertices[0].color, glm::vec4(0, 1, 0, 1));  // Bottom/B
+  EXPECT_EQ(list.vertices[4].color, glm::vec4(0, 0, 1, 1));  // Bottom/B/C
+  EXPECT_EQ(list.vertices[8].color, glm::vec4(1, 0, 0, 1));  // Top/A
+  EXPECT_EQ(list.vertices[0].extra.x, static_cast<float>(render::SpriteKind::Circle));
+  EXPECT_EQ(list.vertices[4].extra.x, static_cast<float>(render::SpriteKind::Ring));
+  EXPECT_EQ(list.vertices[8].extra.x, static_cast<float>(render::SpriteKind::Rounded));
+}
+
+TEST_F(RenderUi, rectangles_land_where_the_layout_puts_them) {
+  auto& c = canvas("Canvas");
+  auto& pill = image(c, "Pill", "rounded", {200, 60});
+  pill.getComponent<engine::UiRect>()->anchor = {0.5f, 1.0f};
+  pill.getComponent<engine::UiRect>()->pivot = {0.5f, 1.0f};
+  pill.setLocalPosition({0, -40, 0});
+  const auto list = build();
+  ASSERT_EQ(list.vertices.size(), 4u);
+  const auto [lo, hi] = bounds(list, 0);
+  EXPECT_NEAR(lo.x, 440.0f, 1e-3f);
+  EXPECT_NEAR(hi.x, 640.0f, 1e-3f);
+  EXPECT_NEAR(lo.y, 40.0f, 1e-3f);  // screen y runs down
+  EXPECT_NEAR(hi.y, 100.0f, 1e-3f);
+}
+
+TEST_F(RenderUi, fills_cut_the_quad_or_tell_the_shader_the_share) {
+  auto& c = canvas("Canvas");
+  struct Case {
+    engine::FillMethod method;
+    float amount;
+    std::size_t quads;
+    glm::vec2 size;  // drawn size in pixels
+    float radial;    // params.w
+  };
+  const Case cases[] = {
+      {engine::FillMethod::None, 0.3f, 1, {200, 100}, 2.0f},
+      {engine::FillMethod::Horizontal, 0.25f, 1, {50, 100}, 2.0f},
+      {engine::FillMethod::Vertical, 0.5f, 1, {200, 50}, 2.0f},
+      {engine::FillMethod::Radial, 0.4f, 1, {200, 100}, 0.4f},
+      {engine::FillMethod::Horizontal, 0.0f, 0, {0, 0}, 0.0f},
+      {engine::FillMethod::Horizontal, 3.0f, 1, {200, 100}, 2.0f},
+  };
+  auto& bar = image(c, "Bar", "rounded", {200, 100});
+  auto* img = bar.getComponent<engine::Image>();
+  for (const Case& k : cases) {
+    img->fillMethod = k.method;
+    img->fillAmount = k.amount;
+    const auto list = build();
+    ASSERT_EQ(list.vertices.size(), k.quads * 4) << static_cast<int>(k.method) << " " << k.amount;
+    if (!k.quads) continue;
+    const auto [lo, hi] = bounds(list, 0);
+    EXPECT_NEAR(hi.x - lo.x, k.size.x, 1e-3f);
+    EXPECT_NEAR(hi.y - lo.y, k.size.y, 1e-3f);
+    EXPECT_FLOAT_EQ(list.vertices[0].params.w, k.radial);
+    // The shape is clipped, not squeezed: local coordinates still span the whole rectangle.
+    EXPECT_FLOAT_EQ(list.vertices[0].params.x, 100.0f);
+  }
+  // Horizontal fills grow from the left, vertical ones from the bottom.
+  img->fillMethod = engine::FillMethod::Vertical;
+  img->fillAmount = 0.5f;
+  EXPECT_NEAR(bounds(build(), 0).second.y, 1010.0f, 1e-3f);
+}
+
+TEST_F(RenderUi, a_pressed_button_squashes_and_darkens_and_a_disabled_one_is_grey) {
+  auto& c = canvas("Canvas");
+  auto& b = image(c, "Upgrade", "rounded", {300, 100}, {0.48f, 0.83f, 0.35f, 1.0f});
+  auto& button = b.addComponent<engine::Button>();
+  image(b, "Icon", "circle", {50, 50});
+  world.createSubtree(b);
+  const auto rest = build();
+  const float restWidth = bounds(rest, 0).second.x - bounds(rest, 0).first.x;
+  const float restIcon = bounds(rest, 1).second.x - bounds(rest, 1).first.x;
+
+  PressAt press({540, 960});
+  world.setInputSource(&press);
+  world.step();
+  ASSERT_TRUE(button.pressed());
+  render::UiDrawList pressed;
+  for (int i = 0; i < 20; ++i) pressed = build();
+  const auto [lo, hi] = bounds(pressed, 0);
+  EXPECT_LT(hi.x - lo.x, restWidth * 0.95f);
+  EXPECT_NEAR((lo.x + hi.x) * 0.5f, 540.0f, 1e-3f);  // about its centre
+  EXPECT_LT(bounds(pressed, 1).second.x - bounds(pressed, 1).first.x, restIcon);  // children too
+  EXPECT_LT(pressed.vertices[0].color.g, rest.vertices[0].color.g);
+  world.setInputSource(nullptr);
+
+  button.interactable = false;
+  const auto grey = build();
+  const glm::vec4 g = grey.vertices[0].color;
+  EXPECT_LT(std::abs(g.r - g.g) + std::abs(g.g - g.b), 0.2f);  // nearly no hue left
+}
+
+TEST_F(RenderUi, text_outlines_widen_the_edge_and_plain_text_keeps_it) {
+  auto& c = canvas("Canvas");
+  auto& label = world.createObject("Label", &c);
+  label.addComponent<engine::UiRect>().size = {300, 60};
+  auto& text = label.addComponent<engine::Text>();
+  text.text = "3/8";
+  const auto plain = build();
+  ASSERT_EQ(plain.vertices.size(), 12u);
+  ASSERT_EQ(plain.batches.size(), 1u);
+  EXPECT_EQ(plain.batches[0].texture, "@font");
+  EXPECT_FLOAT_EQ(plain.vertices[0].params.z, 0.5f);
+  EXPECT_EQ(plain.vertices[0].color2.a, 0.0f);
+  text.outline = true;
+  const auto outlined = build();
+  EXPECT_LT(outlined.vertices[0].params.z, 0.45f);
+  EXPECT_GT(outlined.vertices[0].params.z, 0.0f);
+  EXPECT_EQ(outlined.vertices[0].color2, text.outlineColor);
+}
+
+TEST_F(RenderUi, world_labels_face_the_camera_and_draw_farthest_first) {
+  auto& near = world.createObject("Near");
+  near.setLocalPosition({0, 1, 2});
+  near.addComponent<engine::Text>().text = "4/10";
+  auto& far = world.createObject("Far");
+  far.setLocalPosition({0, 1, 20});
+  far.addComponent<engine::UiRect>().size = {2.0f, 0.5f};
+  far.addComponent<engine::Image>().sprite = "rounded";
+  std::vector<render::WorldLabel> labels = {
+      {near.worldMatrix(), &near, near.getComponent<engine::Text>(), nullptr, 0},
+      {far.worldMatrix(), &far, nullptr, far.getComponent<engine::Image>(), 1}};
+  const glm::vec3 right(1, 0, 0), up(0, 0.6f, 0.8f);
+  render::UiDrawList list;
+  render::buildLabelList(labels, **font_, {0, 10, -7}, right, up, list);
+  ASSERT_EQ(list.vertices.size(), 4u + 16u);
+  // The image (farther) comes first, spanning 2 x 0.5 world units in the camera's plane.
+  const glm::vec3 a = list.vertices[0].position, b = list.vertices[2].position;
+  EXPECT_NEAR(glm::dot(b - a, right), 2.0f, 1e-4f);
+  EXPECT_NEAR(glm::dot(b - a, up), 0.5f, 1e-4f);
+  EXPECT_NEAR(glm::length((a + b) * 0.5f - glm::vec3(0, 1, 20)), 0.0f, 1e-4f);
+  for (std::size_t i = 4; i < list.vertices.size(); ++i) {
+    const glm::vec3 d = list.vertices[i].position - glm::vec3(0, 1, 2);
+    EXPECT_NEAR(glm::dot(d, glm::cross(right, up)), 0.0f, 1e-4f);  // flat in the camera plane
+  }
+}
