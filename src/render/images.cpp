@@ -49,14 +49,14 @@ std::optional<Image8> builtinPattern(std::string_view name) {
     return img;
   }
   if (name == "tiles") {
-    // Four by four tiles, thin soft grout, a barely visible alternating tint.
+    // Two by two tiles per repeat, thin soft grout, every other tile a shade darker.
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
-        const float tx = std::fmod(static_cast<float>(x), 64.0f);
-        const float ty = std::fmod(static_cast<float>(y), 64.0f);
-        const float tile = band(tx, 1.5f, 62.5f, 1.5f) * band(ty, 1.5f, 62.5f, 1.5f);
-        const bool odd = ((x / 64) + (y / 64)) % 2 == 1;
-        put(img, x, y, 0.86f + 0.14f * tile - (odd ? 0.025f : 0.0f));
+        const float tx = std::fmod(static_cast<float>(x), 128.0f);
+        const float ty = std::fmod(static_cast<float>(y), 128.0f);
+        const float tile = band(tx, 2.0f, 126.0f, 1.5f) * band(ty, 2.0f, 126.0f, 1.5f);
+        const bool odd = ((x / 128) + (y / 128)) % 2 == 1;
+        put(img, x, y, 0.84f + 0.16f * tile - (odd ? 0.03f : 0.0f));
       }
     }
     return img;

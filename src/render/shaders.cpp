@@ -94,6 +94,14 @@ const vec2 kTaps[12] = vec2[12](
   vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
   vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
 
+// Keeps mid-tones as they are and rolls highlights off toward white instead of clipping, so a
+// white plane in full sun still shows its shape.
+vec3 shoulder(vec3 c) {
+  const float knee = 0.72;
+  vec3 over = max(c - knee, 0.0);
+  return min(c, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+}
+
 float sunVisibility() {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -149,7 +157,7 @@ void main() {
 
   color = mix(color, albedo, clamp(vEmission, 0.0, 1.0));
   float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uCameraPos));
-  vec3 outColor = sqrt(max(color, vec3(0.0)));
+  vec3 outColor = sqrt(shoulder(max(color, vec3(0.0))));
   outColor = mix(outColor, uFogColor, fog);
   fragColor = vec4(outColor, vColor.a);
 }
