@@ -75,6 +75,7 @@ struct Window::Impl : engine::InputSource {
   float dt = 1.0f / 60.0f;
   bool closed = false;
   std::string description;
+  engine::InputSource* recorded = nullptr;
 
   ~Impl() override {
     world.setDrawHook(nullptr);
@@ -86,7 +87,8 @@ struct Window::Impl : engine::InputSource {
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  void poll(int /*frame*/, engine::InputFrame& out) override {
+  void poll(int frame, engine::InputFrame& out) override {
+    if (recorded) recorded->poll(frame, out);
     out.pointer.insert(out.pointer.end(), pending.pointer.begin(), pending.pointer.end());
     out.touches.insert(out.touches.end(), pending.touches.begin(), pending.touches.end());
     out.keys.insert(out.keys.end(), pending.keys.begin(), pending.keys.end());
@@ -165,6 +167,7 @@ struct Window::Impl : engine::InputSource {
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
+    recorded = options.recorded;
     world.setInputSource(this);
     world.setScreenSize(drawableSize());
     world.setDrawHook([this] { renderer->draw(world, drawableSize(), dt); });

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/world.h"
 
 namespace render {
@@ -19,6 +20,9 @@ struct WindowOptions {
   bool vsync = true;
   long long frames = 0;              // 0: run until the window is closed
   std::filesystem::path screenshot;  // when set: save the last frame (frames) as PNG and exit
+  // Recorded input (an --input script) replayed before the window's own events each frame; the
+  // window takes over the world's input source, so a script must come in here.
+  engine::InputSource* recorded = nullptr;
 };
 
 // Opens the window and runs the world in it. Mouse button 0 is the primary press; touches come

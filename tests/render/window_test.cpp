@@ -7,7 +7,9 @@
 #include <set>
 
 #include "platform/animator.h"
+#include "platform/input.h"
 #include "platform/resources.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "render/images.h"
 #include "render/window.h"
@@ -75,6 +77,32 @@ TEST(RenderWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
     for (int x = img->width * 3 / 8; x < img->width * 5 / 8; ++x) gold += isGold(at(*img, x, y));
   }
   EXPECT_GT(gold, 50);
+}
+
+TEST(RenderWindow, recorded_input_reaches_the_ui_through_the_window) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  engine::World world;
+  ASSERT_TRUE(world.resources().loadScene(galleryPath()).empty());
+  engine::GameObject& upgrade = *world.find("HUD/Canvas/Upgrade");
+  int clicks = 0;
+  upgrade.getComponent<engine::Button>()->addClickAction([&] { ++clicks; });
+  // Taps the button's centre wherever the window's size puts it.
+  struct Tap : engine::InputSource {
+    engine::World& world;
+    engine::GameObject& target;
+    Tap(engine::World& w, engine::GameObject& t) : world(w), target(t) {}
+    void poll(int frame, engine::InputFrame& out) override {
+      const auto* canvas = engine::Ui::canvasOf(target);
+      const glm::vec2 p = world.ui().canvasToScreen(*canvas, world.ui().rectOf(target).center());
+      if (frame == 2) out.press(p);
+      if (frame == 3) out.release(p);
+    }
+  } tap(world, upgrade);
+  render::WindowOptions options;
+  options.frames = 4;
+  options.recorded = &tap;
+  ASSERT_EQ(render::runWindow(world, options), 0);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST(RenderWindow, without_a_display_it_says_so_and_returns_2) {
