@@ -577,10 +577,11 @@ struct Renderer::Impl {
     gl::Uniform2f(lit.at("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
     gl::Uniform1f(lit.at("uShadowSoftness"), 2.2f);
     gl::Uniform3f(lit.at("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-    const glm::vec3 sun = sunColor * 0.62f;
+    // Balanced so a lit floor shows about its own colour and shadowed parts turn sky blue.
+    const glm::vec3 sun = sunColor * 0.95f;
     gl::Uniform3f(lit.at("uLightColor"), sun.x, sun.y, sun.z);
-    const glm::vec3 skyFill = sky * 1.55f;
-    const glm::vec3 groundFill = sky * 1.55f * glm::vec3(0.78f, 0.74f, 0.72f);
+    const glm::vec3 skyFill = sky * 1.05f;
+    const glm::vec3 groundFill = sky * 1.05f * glm::vec3(0.80f, 0.76f, 0.72f);
     gl::Uniform3f(lit.at("uSky"), skyFill.x, skyFill.y, skyFill.z);
     gl::Uniform3f(lit.at("uGround"), groundFill.x, groundFill.y, groundFill.z);
     gl::Uniform1f(lit.at("uShadowStrength"), shadowStrength);
