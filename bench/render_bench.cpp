@@ -27,13 +27,15 @@ void addMesh(engine::World& world, engine::GameObject* parent, const char* name,
   m.material.color = color;
 }
 
-// A 30 x 25 grid of stations (counter, barrel, coin pile) plus characters: about 3000 meshes.
-void buildScene(engine::World& world) {
+// A 30 x 25 grid of stations (counter, barrel, coin pile) plus characters: about 3700 meshes.
+// The camera sits at the game's home offset from the middle (overview false) or three times as
+// far, with nearly everything in view (overview true).
+void buildScene(engine::World& world, bool overview = true) {
   auto& sun = world.createObject("Sun");
   sun.setLocalEulerAngles({52, 60, 0});
   sun.addComponent<engine::Light>();
   auto& cam = world.createObject("Camera");
-  cam.setLocalPosition({3, 30, -21});
+  cam.setLocalPosition(overview ? glm::vec3(3, 30, -21) : glm::vec3(1, 10, -7));
   cam.lookAt({0, 0, 0});
   cam.addComponent<engine::Camera>();
   auto& floor = world.createObject("Floor");
@@ -46,7 +48,9 @@ void buildScene(engine::World& world) {
   int n = 0;
   for (int z = 0; z < 25; ++z) {
     for (int x = 0; x < 30; ++x) {
-      auto& station = world.createObject("S" + std::to_string(n++));
+      std::string name = "Station";
+      name += std::to_string(n++);
+      auto& station = world.createObject(std::move(name));
       station.setLocalPosition({(x - 15) * 1.4f, 0.0f, (z - 10) * 1.6f});
       addMesh(world, &station, "Counter", engine::Shape::RoundedBox, {0, 0.3f, 0}, {0.9f, 0.6f, 0.5f}, {0.18f, 0.77f, 0.71f, 1});
       addMesh(world, &station, "Barrel", engine::Shape::Cylinder, {0.6f, 0.3f, 0}, {0.4f, 0.6f, 0.4f}, {0.91f, 0.34f, 0.16f, 1});
@@ -100,7 +104,7 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
     return;
   }
   engine::World world;
-  buildScene(world);
+  buildScene(world, state.range(0) != 0);
   render::WindowOptions options;
   options.vsync = false;
   std::string error;
@@ -115,7 +119,7 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   state.counters["meshes"] = meshCount(world);
   state.SetLabel(window->contextDescription());
 }
-BENCHMARK(BM_RenderWindowFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderWindowFrame)->ArgName("overview")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The CPU share of a frame: walking the scene with poses, and building the UI lists.
 static void BM_RenderGatherFrame(benchmark::State& state) {

@@ -6,7 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
-#include <set>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/resources.h"
@@ -182,7 +182,6 @@ struct Renderer::Impl {
   GLuint shadowFbo = 0, shadowDepth = 0;
   GLuint contactFbo = 0, contactDepth = 0;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
-  std::size_t uiVboCapacity = 0, uiIboCapacity = 0;
   GLuint white = 0, fontTexture = 0;
   std::map<std::string, GLuint, std::less<>> textures;  // by name; 0 = known missing
   std::optional<Font> font;
@@ -191,8 +190,8 @@ struct Renderer::Impl {
   SceneView scene;
   UiDrawList labelList, canvasList;
   std::vector<float> instanceData;
-  std::vector<std::uint32_t> order;
   glm::ivec2 lastDrawable{0};
+  bool saidNoCamera = false, saidNoLight = false;  // each said once until it changes
 
   ~Impl() {
     for (auto* set : {&meshes, &coarseMeshes}) {
@@ -451,7 +450,13 @@ struct Renderer::Impl {
     gl::ClearColor(clear.r, clear.g, clear.b, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (cam) drawWorld(world, *cam, drawable, clear, stats);
+    if (!cam && !saidNoCamera) world.log().write("renderer: no active camera in the scene; drawing only the canvases");
+    saidNoCamera = !cam;
+    if (cam) {
+      if (!scene.light && !saidNoLight) world.log().write("renderer: no Light in the scene; lighting with a default sun");
+      saidNoLight = !scene.light;
+      drawWorld(world, *cam, drawable, clear, stats);
+    }
 
     // Canvases: screen pixels, y down, drawn in order over everything.
     canvasList.clear();
@@ -525,13 +530,9 @@ struct Renderer::Impl {
     stats.shadowCasters = static_cast<int>(casters.size());
     gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     const std::size_t bytes = instanceData.size() * sizeof(float);
-    if (bytes > instanceCapacity) {
-      instanceCapacity = std::max<std::size_t>(bytes * 3 / 2, 64 * 1024);
-      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    } else {
-      // Orphan the old storage so the driver need not wait for last frame's draws.
-      gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
-    }
+    if (bytes > instanceCapacity) instanceCapacity = std::max<std::size_t>(bytes * 3 / 2, 64 * 1024);
+    // Fresh storage every frame (orphaning): the driver need not wait for last frame's draws.
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
     if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData.data());
 
     // Shadow map. Both faces draw, so open shapes (planes) cast too; the offset fights acne.
