@@ -157,9 +157,10 @@ int runHeadless(const Options& options) {
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return 2;
-  auto world = makeWorld(options, script ? &*script : nullptr);
+  auto world = makeWorld(options, nullptr);
   if (!world) return 1;
   render::WindowOptions window;
+  window.recorded = script ? &*script : nullptr;  // the window owns the input source
   window.fullscreen = options.fullscreen;
   window.frames = options.frames;
   window.screenshot = options.screenshot;
