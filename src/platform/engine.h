@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
+#include "platform/tween_animation.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
 #include "platform/world.h"

@@ -3,6 +3,7 @@
 #include "platform/animator.h"
 #include "platform/nav_agent.h"
 #include "platform/physics.h"
+#include "platform/tween_animation.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
 
@@ -153,6 +154,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   registerPhysicsComponents(r);
   registerAnimationComponents(r);
   registerNavigationComponents(r);
+  registerTweenAnimationComponents(r);
 }
 
 }  // namespace engine
