@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/game_context.h"
 #include "core/register.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -91,6 +92,8 @@ std::unique_ptr<engine::World> makeWorld(const Options& options, engine::InputSo
     std::cerr << "airport: cannot create the data folder " << config.dataDir << ": " << ec.message() << "\n";
     return nullptr;
   }
+  // The game's statics belong to one run; a new world starts them afresh.
+  game::ResetGameStatics();
   auto world = std::make_unique<engine::World>(config);
   world->log().setEcho(!options.headless);
   world->setInputSource(input);

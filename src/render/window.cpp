@@ -1,5 +1,9 @@
 #include "render/window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -15,6 +19,16 @@
 namespace render {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+struct LeakCheckPause {
+  LeakCheckPause() { __lsan_disable(); }
+  ~LeakCheckPause() { __lsan_enable(); }
+};
+#else
+struct LeakCheckPause {};
+#endif
+
 
 // Our key names (see engine::canonicalKeyName) for SDL's key codes; empty for keys the game
 // has no name for.
@@ -287,7 +301,14 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::open(engine::World& world, const WindowOptions& options, std::string* error) {
   auto impl = std::make_unique<Impl>(world);
   std::string why;
-  if (!impl->open(options, &why)) {
+  bool opened = false;
+  {
+    // The system's display and GL driver libraries keep one-off allocations for the life of
+    // the process; leak checks of sanitizer builds are about our code, not theirs.
+    LeakCheckPause pause;
+    opened = impl->open(options, &why);
+  }
+  if (!opened) {
     if (error) *error = why;
     return nullptr;
   }

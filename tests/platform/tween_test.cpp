@@ -17,6 +17,9 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
+// Sanitizer builds keep their own allocator (replacing it would break their new/delete pairing
+// checks); the counting test skips itself there.
+#if !defined(__SANITIZE_ADDRESS__)
 __attribute__((weak)) void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -24,6 +27,7 @@ __attribute__((weak)) void* operator new(std::size_t size) {
 }
 __attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
 __attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
