@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/files.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -13,14 +14,6 @@ namespace fs = std::filesystem;
 
 class AppRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("airport_app_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   int run(std::vector<std::string> args) {
     args.insert(args.begin(), "airport");
     std::vector<char*> argv;
@@ -38,7 +31,8 @@ class AppRun : public ::testing::Test {
     return dir / name;
   }
 
-  fs::path dir;
+  test_support::ScratchFolder scratch;
+  fs::path dir = scratch.path();
   std::string scene = std::string(AIRPORT_SOURCE_DIR) + "/tests/data/small_scene.json";
 };
 

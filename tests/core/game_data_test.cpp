@@ -6,13 +6,11 @@
 #include "support/game_fixture.h"
 
 using namespace game;
-using testing_support::readFile;
-using testing_support::scratchDir;
+using test_support::readBytes;
 
 class SavedData : public ::testing::Test {
  protected:
   void SetUp() override {
-    data = scratchDir("saved");
     engine::WorldConfig c;
     c.dataDir = data;
     world = std::make_unique<engine::World>(c);
@@ -21,9 +19,9 @@ class SavedData : public ::testing::Test {
   void TearDown() override {
     world.reset();
     ResetGameStatics();
-    std::filesystem::remove_all(data);
   }
-  std::filesystem::path data;
+  test_support::ScratchFolder scratch;
+  std::filesystem::path data = scratch.path();
   std::unique_ptr<engine::World> world;
 };
 
@@ -51,7 +49,7 @@ TEST_F(SavedData, save_files_round_trip_per_index_and_bad_files_give_nothing) {
     EXPECT_EQ(GameData::LoadNormalData<SpecialData>(JsonName::special, 0), nullptr) << bad;
     ASSERT_FALSE(world->log().lines().empty()) << bad;
     EXPECT_NE(world->log().lines().back().find((data / "saves" / "special0.json").string()), std::string::npos);
-    EXPECT_EQ(readFile(data / "saves" / "special0.json"), bad);  // left as it was
+    EXPECT_EQ(readBytes(data / "saves" / "special0.json"), bad);  // left as it was
   }
 }
 

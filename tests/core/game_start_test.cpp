@@ -8,12 +8,12 @@
 
 using namespace game;
 using testing_support::GameFixture;
-using testing_support::readFile;
+using testing_support::readBytes;
 
 namespace {
 
 nlohmann::json prefsOnDisk(const std::filesystem::path& data) {
-  return nlohmann::json::parse(readFile(data / "prefs.json"));
+  return nlohmann::json::parse(readBytes(data / "prefs.json"));
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ TEST_F(GameFixture, a_corrupted_preferences_file_is_logged_kept_aside_and_loses_
   EXPECT_EQ(M_Coin::Coin(), 1234);
   bool keptAside = false;
   for (const auto& f : std::filesystem::directory_iterator(data))
-    if (f.path().filename().string().rfind("prefs.json.corrupt", 0) == 0) keptAside = readFile(f.path()) == garbage;
+    if (f.path().filename().string().rfind("prefs.json.corrupt", 0) == 0) keptAside = readBytes(f.path()) == garbage;
   EXPECT_TRUE(keptAside);
 }
 

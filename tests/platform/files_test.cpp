@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

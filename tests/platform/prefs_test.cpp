@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/log.h"
-#include "scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

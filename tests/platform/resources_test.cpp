@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/engine.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -20,9 +21,6 @@ class Probe : public engine::Component {
 class LevelFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("airport_res_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "templates");
     engine::WorldConfig c;
     c.resourceDir = dir;
@@ -33,12 +31,12 @@ class LevelFiles : public ::testing::Test {
         .field("other", &Probe::other)
         .field("mesh", &Probe::mesh);
   }
-  void TearDown() override { fs::remove_all(dir); }
   fs::path file(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
     return dir / name;
   }
-  fs::path dir;
+  test_support::ScratchFolder scratch;
+  fs::path dir = scratch.path();
   std::unique_ptr<engine::World> world;
 };
 

@@ -6,38 +6,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "core/game_context.h"
 #include "core/register.h"
+#include "support/scratch_folder.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 
-inline fs::path scratchDir(const std::string& tag) {
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path d = fs::temp_directory_path() /
-               ("airport_" + tag + "_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-inline std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::readBytes;
 
 class GameFixture : public ::testing::Test {
  protected:
-  void SetUp() override { data = scratchDir("game"); }
   void TearDown() override {
     world.reset();
     game::ResetGameStatics();
-    fs::remove_all(data);
   }
 
   // Starts (or restarts) the game on the same data folder, like launching the app again.
@@ -68,7 +52,8 @@ class GameFixture : public ::testing::Test {
     return false;
   }
 
-  fs::path data;
+  test_support::ScratchFolder scratch;
+  fs::path data = scratch.path();
   std::unique_ptr<engine::World> world;
 };
 
