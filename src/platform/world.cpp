@@ -90,7 +90,7 @@ GameObject& World::copySubtree(const GameObject& src, GameObject* parent,
   return dst;
 }
 
-GameObject& World::clone(const GameObject& original, GameObject* parent) {
+GameObject& World::copyOnShelf(const GameObject& original) {
   std::vector<std::pair<const GameObject*, GameObject*>> pairs;
   // Built on the shelf so nothing is created before the references are remapped.
   GameObject& copy = copySubtree(original, shelf_.get(), pairs);
@@ -115,17 +115,22 @@ GameObject& World::clone(const GameObject& original, GameObject* parent) {
   for (auto [from, to] : comps) {
     for (const auto& f : registry_->kindOf(*from)->fields) f.copy(*to, *from, map);
   }
+  return copy;
+}
+
+GameObject& World::clone(const GameObject& original, GameObject* parent) {
+  GameObject& copy = copyOnShelf(original);
   copy.setParent(parent, false);  // runs the creation steps when the copy lands active
   return copy;
 }
 
 GameObject& World::clone(const GameObject& original, glm::vec3 position, glm::quat rotation,
                          GameObject* parent) {
-  GameObject& copy = clone(original, static_cast<GameObject*>(nullptr));
-  // Placed in world space first, then moved under the parent keeping that placement.
+  GameObject& copy = copyOnShelf(original);
+  // Placed before it enters the scene, so its creation steps already see where it stands.
   copy.setPosition(position);
   copy.setRotation(rotation);
-  if (parent) copy.setParent(parent, true);
+  copy.setParent(parent, true);
   return copy;
 }
 

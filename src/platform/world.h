@@ -155,6 +155,8 @@ class World {
   void runPhysicsStep();
   void runScheduled();
   void runDestruction();
+  // A copy of a subtree on the shelf with its components' fields copied and references remapped.
+  GameObject& copyOnShelf(const GameObject& original);
   GameObject& copySubtree(const GameObject& src, GameObject* parent,
                           std::vector<std::pair<const GameObject*, GameObject*>>& map);
 

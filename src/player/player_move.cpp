@@ -180,13 +180,17 @@ void PlayerMove::ChangeCamera() {
   target->setActive(true);
   target->setLocalScale(glm::vec3(0.0f));
   engine::Ref<engine::GameObject> targetRef(*target);
-  engine::tweenPosition(*cam, destination, 1.0f).onComplete([this, targetRef, scale] {
+  // The camera is detached from the player during the pan, so the player may go (a replaced
+  // level) while the camera still moves: every step checks it is still there.
+  engine::Ref<PlayerMove> self(this);
+  engine::tweenPosition(*cam, destination, 1.0f).onComplete([self, targetRef, scale] {
+    if (!self) return;
     if (auto* tg = targetRef.get()) engine::tweenScale(*tg, scale, 0.5f);
-    world().tweens().timer(1.0f, gameObject().lifeRef()).onComplete([this] {
+    self->world().tweens().timer(1.0f, self->gameObject().lifeRef()).onComplete([self] {
       CameraBack::BackTrans(1.0f);
-      world().tweens().timer(1.0f, gameObject().lifeRef()).onComplete([this] {
-        limitMove = false;
-        if (!cTarTrans.empty()) cTarTrans.erase(cTarTrans.begin());
+      self->world().tweens().timer(1.0f, self->gameObject().lifeRef()).onComplete([self] {
+        self->limitMove = false;
+        if (!self->cTarTrans.empty()) self->cTarTrans.erase(self->cTarTrans.begin());
       });
     });
   });

@@ -211,3 +211,27 @@ TEST(Scheduling, delayed_calls_and_routines_run_on_game_time) {
             std::find_if(w.log().lines().begin(), w.log().lines().end(),
                          [](const std::string& l) { return l.find("Nope") != std::string::npos; }));
 }
+
+namespace {
+
+class WhereAmI : public Component {
+ public:
+  glm::vec3 seenAtCreation{-1.0f};
+  void onCreate() override { seenAtCreation = gameObject().position(); }
+};
+
+}  // namespace
+
+TEST(Scene, a_clone_placed_at_a_point_is_there_for_its_creation_step) {
+  World w;
+  w.registry().add<WhereAmI>("WhereAmI");
+  GameObject& tpl = w.createObject("T", &w.templateShelf());
+  tpl.addComponent<WhereAmI>();
+  GameObject& parent = w.createObject("P");
+  parent.setPosition({10, 0, 0});
+  GameObject& c = w.clone(tpl, {1, 2, 3}, glm::quat(1, 0, 0, 0), &parent);
+  EXPECT_EQ(c.parent(), &parent);
+  EXPECT_NEAR(glm::distance(c.position(), glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(c.getComponent<WhereAmI>()->seenAtCreation, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
+  EXPECT_FALSE(tpl.getComponent<WhereAmI>()->created());  // the template itself never runs
+}
