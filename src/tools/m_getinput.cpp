@@ -40,8 +40,9 @@ std::string M_GetInput::SizeText() {
 }
 
 std::filesystem::path M_GetInput::ScreenshotFolder() {
-  // The data path's "/Assets" part becomes "/<product>_Screenshot/<size>".
-  std::string data = World().config().dataDir.string();
+  // The application's data path is "<data folder>/Assets"; its "/Assets" part becomes
+  // "/<product>_Screenshot/<size>", so screenshots sit in a folder of their own beside the saves.
+  std::string data = (World().config().dataDir / "Assets").string();
   const std::string product = World().config().productName;
   const auto at = data.find("/Assets");
   if (at != std::string::npos) data.replace(at, 7, "/" + product + "_Screenshot/" + SizeText());
