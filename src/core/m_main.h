@@ -29,7 +29,6 @@ class M_Main : public engine::Component {
 
   // Requests a haptic pulse; dropped while the gate is closed.
   static void Shake();
-  static bool ShakeGateClosed() { return shakeing; }
 
   int creationOrder() const override { return -100; }
   void onCreate() override;

@@ -124,9 +124,6 @@ class Ref {
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
-  // Whether the handle was ever set, even if its object is gone now.
-  bool bound() const { return ptr_ != nullptr; }
-  T* raw() const { return ptr_; }  // unchecked: for identity comparisons only
 
   void reset(T* p = nullptr);
 

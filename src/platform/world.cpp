@@ -58,23 +58,6 @@ std::size_t World::rootCount() const { return sceneRoot_->childCount(); }
 GameObject* World::root(std::size_t index) const { return sceneRoot_->child(index); }
 GameObject* World::find(std::string_view path) const { return sceneRoot_->find(path); }
 
-GameObject* World::findByTag(std::string_view tag) const {
-  std::vector<const GameObject*> stack{sceneRoot_.get()};
-  while (!stack.empty()) {
-    const GameObject* o = stack.back();
-    stack.pop_back();
-    if (o != sceneRoot_.get() && o->tag() == tag && o->activeInHierarchy()) return const_cast<GameObject*>(o);
-    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
-  }
-  return nullptr;
-}
-
-bool World::inScene(const GameObject& object) const {
-  const GameObject* o = &object;
-  while (o->parent_) o = o->parent_;
-  return o == sceneRoot_.get();
-}
-
 GameObject& World::copySubtree(const GameObject& src, GameObject* parent,
                                std::vector<std::pair<const GameObject*, GameObject*>>& map) {
   GameObject& dst = createObject(src.name_, parent);

@@ -65,7 +65,6 @@ class World {
   GameObject* root(std::size_t index) const;
   // Finds an object by its path from the scene roots ("HUD/Canvas/CoinText").
   GameObject* find(std::string_view path) const;
-  GameObject* findByTag(std::string_view tag) const;
 
   // Copies a subtree (a template or a live object) into the scene, under parent or as a root,
   // keeping the original's local transform. References inside the subtree point into the copy.
@@ -78,7 +77,6 @@ class World {
 
   // Templates live here: outside the scene, never created, never updated, never drawn.
   GameObject& templateShelf() { return *shelf_; }
-  bool inScene(const GameObject& object) const;
   // Runs the creation steps of every active component under the objects that never ran them,
   // as one batch ordered by creation order, then by position in the hierarchy.
   void createSubtree(GameObject& object) { createBatch({&object}); }
@@ -107,7 +105,6 @@ class World {
   // --- Scheduling ----------------------------------------------------------------------------
   void scheduleInvoke(Component& owner, std::string name, float delay);
   void startRoutine(Component& owner, Routine routine);
-  std::size_t pendingRoutines() const { return routines_.size(); }
 
   // --- Services ------------------------------------------------------------------------------
   Log& log() { return log_; }

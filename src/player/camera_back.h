@@ -19,7 +19,6 @@ class CameraBack : public engine::Component {
 
   void onCreate() override;
   void onFrame() override;
-  glm::vec3 HomeOffset() const { return oldSelfPos; }
 
   static void ResetStatics() {
     backing = true;

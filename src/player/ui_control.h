@@ -29,7 +29,6 @@ class UI_Control : public engine::Component {
   // For tests and the renderer.
   glm::vec3 RingPosition() const;
   glm::vec3 KnobPosition() const;
-  float CurrentAnmSpeed() const { return currentAnmSpeed; }
 
   static void ResetStatics() {
     ui_Control = nullptr;
