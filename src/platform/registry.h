@@ -163,40 +163,41 @@ struct PlainCodec {
   static void copy(M& dst, const M& src, const CloneMap&) { dst = src; }
 };
 
+// JSON scalars: each type names what it accepts; loading and its message are shared.
+template <class M>
+struct ScalarCodec : PlainCodec<M> {
+  static void load(M& out, const Json& j, LoadContext& ctx) {
+    if (FieldCodec<M>::accepts(j)) out = j.get<M>();
+    else ctx.error(std::string("expected ") + FieldCodec<M>::expected + ", got " + describeJson(j));
+  }
+};
+
 template <>
-struct FieldCodec<bool> : PlainCodec<bool> {
+struct FieldCodec<bool> : ScalarCodec<bool> {
   static std::string typeName() { return "bool"; }
-  static void load(bool& out, const Json& j, LoadContext& ctx) {
-    if (j.is_boolean()) out = j.get<bool>();
-    else ctx.error("expected a bool, got " + describeJson(j));
-  }
+  static constexpr const char* expected = "a bool";
+  static bool accepts(const Json& j) { return j.is_boolean(); }
 };
 
 template <>
-struct FieldCodec<int> : PlainCodec<int> {
+struct FieldCodec<int> : ScalarCodec<int> {
   static std::string typeName() { return "int"; }
-  static void load(int& out, const Json& j, LoadContext& ctx) {
-    if (j.is_number_integer()) out = j.get<int>();
-    else ctx.error("expected an int, got " + describeJson(j));
-  }
+  static constexpr const char* expected = "an int";
+  static bool accepts(const Json& j) { return j.is_number_integer(); }
 };
 
 template <>
-struct FieldCodec<float> : PlainCodec<float> {
+struct FieldCodec<float> : ScalarCodec<float> {
   static std::string typeName() { return "float"; }
-  static void load(float& out, const Json& j, LoadContext& ctx) {
-    if (j.is_number()) out = j.get<float>();
-    else ctx.error("expected a number, got " + describeJson(j));
-  }
+  static constexpr const char* expected = "a number";
+  static bool accepts(const Json& j) { return j.is_number(); }
 };
 
 template <>
-struct FieldCodec<std::string> : PlainCodec<std::string> {
+struct FieldCodec<std::string> : ScalarCodec<std::string> {
   static std::string typeName() { return "string"; }
-  static void load(std::string& out, const Json& j, LoadContext& ctx) {
-    if (j.is_string()) out = j.get<std::string>();
-    else ctx.error("expected a string, got " + describeJson(j));
-  }
+  static constexpr const char* expected = "a string";
+  static bool accepts(const Json& j) { return j.is_string(); }
 };
 
 bool loadVector(const Json& j, float* out, int n, int minN);
