@@ -174,6 +174,11 @@ struct CanvasBuilder {
     if (const auto* text = o.getComponent<engine::Text>()) {
       emitText(out, where, font, *text, rect.min, rect.max, text->fontSize * o.localScale().y);
     }
+    visitChildren(o);
+    effects.resize(effects.size() - pushed);
+  }
+
+  void visitChildren(const engine::GameObject& o) {
     for (std::size_t i = 0; i < o.childCount(); ++i) {
       const engine::GameObject& child = *o.child(i);
       // A nested canvas draws in place, with its own scaling.
@@ -183,7 +188,6 @@ struct CanvasBuilder {
       }
       visit(child);
     }
-    effects.resize(effects.size() - pushed);
   }
 
   static glm::vec2 pivotOf(const engine::GameObject& o) {
@@ -200,15 +204,7 @@ struct CanvasBuilder {
     const float sf = world.ui().scaleFactor(c);
     const glm::vec2 half = glm::vec2(world.screenSize()) * 0.5f;
     frame = {{half.x, half.y, 0.0f}, {sf, 0.0f, 0.0f}, {0.0f, -sf, 0.0f}};
-    const engine::GameObject& o = c.gameObject();
-    for (std::size_t i = 0; i < o.childCount(); ++i) {
-      const engine::GameObject& child = *o.child(i);
-      if (const auto* nested = child.getComponent<engine::Canvas>()) {
-        if (child.activeSelf()) drawCanvas(*nested);
-        continue;
-      }
-      visit(child);
-    }
+    visitChildren(c.gameObject());
     canvas = savedCanvas;
     canvasObject = savedObject;
     frame = savedFrame;
