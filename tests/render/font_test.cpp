@@ -2,21 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shipped_font.h"
+
 namespace {
 
 class RenderFont : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string error;
-    font_ = new std::optional<render::Font>(
-        render::Font::load(render::Font::defaultPath(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources"), &error));
-    ASSERT_TRUE(font_->has_value()) << error;
+    ASSERT_TRUE(testing_support::shippedFont().font.has_value()) << testing_support::shippedFont().error;
   }
-  static void TearDownTestSuite() {
-    delete font_;
-    font_ = nullptr;
-  }
-  const render::Font& font() const { return **font_; }
+  const render::Font& font() const { return *testing_support::shippedFont().font; }
 
   static glm::vec2 spanX(const render::TextLayout& l) {
     glm::vec2 s(1e9f, -1e9f);
@@ -24,9 +19,7 @@ class RenderFont : public testing::Test {
     return s;
   }
 
-  static std::optional<render::Font>* font_;
 };
-std::optional<render::Font>* RenderFont::font_ = nullptr;
 
 }  // namespace
 

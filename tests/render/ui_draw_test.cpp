@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/shipped_font.h"
+
 #include "platform/input.h"
 
 namespace {
@@ -10,14 +12,7 @@ namespace {
 class RenderUi : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string error;
-    font_ = new std::optional<render::Font>(
-        render::Font::load(render::Font::defaultPath(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources"), &error));
-    ASSERT_TRUE(font_->has_value()) << error;
-  }
-  static void TearDownTestSuite() {
-    delete font_;
-    font_ = nullptr;
+    ASSERT_TRUE(testing_support::shippedFont().font.has_value()) << testing_support::shippedFont().error;
   }
 
   RenderUi() { world.setScreenSize({1080, 1920}); }
@@ -38,7 +33,7 @@ class RenderUi : public testing::Test {
   }
   render::UiDrawList build(float dt = 1.0f / 60.0f) {
     render::UiDrawList list;
-    render::buildCanvasList(world, **font_, springs, dt, list);
+    render::buildCanvasList(world, *testing_support::shippedFont().font, springs, dt, list);
     return list;
   }
   // Screen-space bounds of quad `i`.
@@ -53,9 +48,7 @@ class RenderUi : public testing::Test {
 
   engine::World world;
   render::ButtonSprings springs;
-  static std::optional<render::Font>* font_;
 };
-std::optional<render::Font>* RenderUi::font_ = nullptr;
 
 // Presses the primary button at a screen point for one frame.
 class PressAt : public engine::InputSource {
@@ -206,7 +199,7 @@ TEST_F(RenderUi, world_labels_face_the_camera_and_draw_farthest_first) {
       {far.worldMatrix(), &far, nullptr, far.getComponent<engine::Image>(), 1}};
   const glm::vec3 right(1, 0, 0), up(0, 0.6f, 0.8f);
   render::UiDrawList list;
-  render::buildLabelList(labels, **font_, {0, 10, -7}, right, up, list);
+  render::buildLabelList(labels, *testing_support::shippedFont().font, {0, 10, -7}, right, up, list);
   ASSERT_EQ(list.vertices.size(), 4u + 16u);
   // The image (farther) comes first, spanning 2 x 0.5 world units in the camera's plane.
   const glm::vec3 a = list.vertices[0].position, b = list.vertices[2].position;
