@@ -42,6 +42,15 @@ std::string describeJson(const Json& j) {
   return s;
 }
 
+std::optional<std::string> referencePath(const Json& j, LoadContext& ctx) {
+  if (j.is_null()) return std::nullopt;
+  if (!j.is_string()) {
+    ctx.error("expected an object path, got " + describeJson(j));
+    return std::nullopt;
+  }
+  return j.get<std::string>();
+}
+
 namespace {
 
 int hexDigit(char c) {

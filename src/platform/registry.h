@@ -217,22 +217,20 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, fl
   }
 };
 
+// The path a reference field holds; nothing for null, and nothing (reported) for a non-path.
+std::optional<std::string> referencePath(const Json& j, LoadContext& ctx);
+
 // A reference to an object, by path: "Root/Child" (from this file's roots), "./Child" or
 // "../Sibling" (from the component's object), "@name" (a loadable template), or null.
 template <>
 struct FieldCodec<Ref<GameObject>> {
   static std::string typeName() { return "object path"; }
   static void load(Ref<GameObject>& out, const Json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = nullptr;
-      return;
-    }
-    if (!j.is_string()) {
-      ctx.error("expected an object path, got " + describeJson(j));
-      return;
-    }
+    out = nullptr;
+    auto path = referencePath(j, ctx);
+    if (!path) return;
     Ref<GameObject>* slot = &out;
-    ctx.resolveLater(j.get<std::string>(), [slot](GameObject* o) {
+    ctx.resolveLater(std::move(*path), [slot](GameObject* o) {
       *slot = o;
       return std::string();
     });
@@ -248,16 +246,11 @@ template <class C>
 struct FieldCodec<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C>>> {
   static std::string typeName() { return "path of an object with the component"; }
   static void load(Ref<C>& out, const Json& j, LoadContext& ctx) {
-    if (j.is_null()) {
-      out = nullptr;
-      return;
-    }
-    if (!j.is_string()) {
-      ctx.error("expected an object path, got " + describeJson(j));
-      return;
-    }
+    out = nullptr;
+    auto path = referencePath(j, ctx);
+    if (!path) return;
     Ref<C>* slot = &out;
-    ctx.resolveLater(j.get<std::string>(), [slot](GameObject* o) {
+    ctx.resolveLater(std::move(*path), [slot](GameObject* o) {
       if (!o) {
         *slot = nullptr;
         return std::string();
