@@ -31,23 +31,4 @@ class CameraBack : public engine::Component {
   glm::vec3 oldSelfPos{0.0f};
 };
 
-// Keeps a world-space label facing the camera (or facing away with reverFace).
-class UILookAtCamera : public engine::Component {
- public:
-  bool reverFace = false;
-  engine::Ref<engine::Camera> refCamera;
-
-  void onCreate() override;
-  void onFrame() override;
-
-  static void Register(engine::ComponentRegistry& r) {
-    r.add<UILookAtCamera>("UILookAtCamera")
-        .field("reverFace", &UILookAtCamera::reverFace)
-        .field("refCamera", &UILookAtCamera::refCamera);
-  }
-
- private:
-  engine::Ref<engine::GameObject> mRoot;
-};
-
 }  // namespace game
