@@ -1,18 +1,26 @@
-// One headless frame of the game as it starts: the root scene with level 1 loaded.
+// One headless frame of the game as it starts: the root scene with level 1 loaded, saving into
+// a scratch folder so a benchmark never touches a player's saves.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
-#include "core/game_context.h"
-#include "core/register.h"
+#include <filesystem>
+
+#include "app/game_start.h"
+#include "app/modules.h"
 
 static void BM_GameFrame(benchmark::State& state) {
-  game::ResetGameStatics();
-  engine::World world;
-  game::registerGameComponents(world.registry());
-  if (!world.resources().loadScene(world.resources().dir() / "scenes" / "main.json").empty()) {
-    state.SkipWithError("the root scene has problems");
+  const auto data = std::filesystem::temp_directory_path() / ("airport-bench-" + std::to_string(getpid()));
+  app::GameConfig config;
+  config.dataDir = data;
+  std::string error;
+  auto world = app::startGame(config, error);
+  if (!world) {
+    state.SkipWithError(error.c_str());
     return;
   }
-  for (auto _ : state) world.step();
-  game::ResetGameStatics();
+  for (auto _ : state) world->step();
+  world.reset();
+  app::resetGameStatics();
+  std::filesystem::remove_all(data);
 }
 BENCHMARK(BM_GameFrame);

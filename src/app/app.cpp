@@ -5,8 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/game_context.h"
-#include "core/register.h"
+#include "app/modules.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -17,12 +16,17 @@ namespace app {
 
 namespace {
 
-std::filesystem::path rootScenePath(engine::World& world) { return world.resources().dir() / "scenes" / "main.json"; }
-
 // Collects every object of the scene, depth first, as {path, name, active, position, ...}.
 void dumpObject(const engine::GameObject& o, nlohmann::json& out) {
   const glm::vec3 p = o.position();
-  nlohmann::json e = {{"path", o.path()}, {"name", o.name()}, {"active", o.activeSelf()}, {"position", {p.x, p.y, p.z}}};
+  nlohmann::json kinds = nlohmann::json::array();
+  for (const auto& c : o.components())
+    if (const auto* kind = o.world().registry().kindOf(*c)) kinds.push_back(kind->name);
+  nlohmann::json e = {{"path", o.path()},
+                      {"name", o.name()},
+                      {"active", o.activeSelf()},
+                      {"position", {p.x, p.y, p.z}},
+                      {"components", std::move(kinds)}};
   if (auto* r = o.getComponent<engine::UiRect>()) e["size"] = {r->size.x, r->size.y};
   if (auto* t = o.getComponent<engine::Text>()) e["text"] = t->text;
   out.push_back(std::move(e));
@@ -45,6 +49,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--input", o.input, "JSON script of timed input events")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dump, "Write the end state as JSON to this file");
   cli.add_option("--scene", o.scene, "Scene file to play instead of the game")->check(CLI::ExistingFile);
+  cli.add_option("--resources", o.resources, "Resources folder (scenes, templates, fonts) to play from")
+      ->check(CLI::ExistingDirectory);
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   cli.add_option("--check-level", o.checkLevel, "Validate level files and report every problem")->expected(1, -1);
@@ -79,33 +85,18 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   return o;
 }
 
-std::unique_ptr<engine::World> makeWorld(const Options& options, engine::InputSource* input) {
-  engine::WorldConfig config;
-  config.physicsStep = options.physicsStep;
-  config.frameDuration = 1.0f / options.fps;
-  config.screenSize = options.screen;
-  config.dataDir = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
-  config.seed = options.seed;
-  std::error_code ec;
-  std::filesystem::create_directories(config.dataDir, ec);
-  if (ec) {
-    std::cerr << "airport: cannot create the data folder " << config.dataDir << ": " << ec.message() << "\n";
-    return nullptr;
-  }
-  // The game's statics belong to one run; a new world starts them afresh.
-  game::ResetGameStatics();
-  auto world = std::make_unique<engine::World>(config);
-  world->log().setEcho(!options.headless);
-  world->setInputSource(input);
-  game::registerGameComponents(world->registry());
-  const auto scene = options.scene.empty() ? rootScenePath(*world) : options.scene;
-  const auto issues = world->resources().loadScene(scene);
-  if (!issues.empty()) {
-    for (const auto& i : issues) std::cerr << i.format() << "\n";
-    std::cerr << "airport: the scene " << scene << " has problems; nothing was saved\n";
-    return nullptr;
-  }
-  return world;
+GameConfig gameConfig(const Options& options, engine::InputSource* input) {
+  GameConfig g;
+  g.headless = options.headless;
+  g.scene = options.scene;
+  g.dataDir = options.dataDir;
+  g.resourceDir = options.resources;
+  g.seed = options.seed;
+  g.input = input;
+  g.fps = options.fps;
+  g.physicsStep = options.physicsStep;
+  g.screen = options.screen;
+  return g;
 }
 
 nlohmann::json dumpWorld(engine::World& world) {
@@ -120,10 +111,18 @@ nlohmann::json dumpWorld(engine::World& world) {
           {"time", world.time()},
           {"haptic_pulses", world.haptics().pulseCount()},
           {"log", world.log().lines()},
+          {"resources", world.resources().dir().string()},
           {"scene", scene}};
 }
 
 namespace {
+
+std::unique_ptr<engine::World> start(const Options& options, engine::InputSource* input) {
+  std::string error;
+  auto world = startGame(gameConfig(options, input), error);
+  if (!world) std::cerr << "airport: " << error << "\n";
+  return world;
+}
 
 bool loadScript(const Options& options, std::optional<engine::ScriptInput>& script) {
   if (options.input.empty()) return true;
@@ -151,7 +150,7 @@ int finish(const Options& options, engine::World& world, int code) {
 int runHeadless(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return 2;
-  auto world = makeWorld(options, script ? &*script : nullptr);
+  auto world = start(options, script ? &*script : nullptr);
   if (!world) return 1;
   for (long long i = 0; i < options.frames; ++i) world->step();
   return finish(options, *world, 0);
@@ -160,7 +159,7 @@ int runHeadless(const Options& options) {
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return 2;
-  auto world = makeWorld(options, nullptr);
+  auto world = start(options, nullptr);
   if (!world) return 1;
   render::WindowOptions window;
   window.recorded = script ? &*script : nullptr;  // the window owns the input source
@@ -170,9 +169,11 @@ int runWindowed(const Options& options) {
   return finish(options, *world, render::runWindow(*world, window));
 }
 
-int checkLevels(const std::vector<std::filesystem::path>& files) {
-  engine::World world;
-  game::registerGameComponents(world.registry());
+int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources) {
+  engine::WorldConfig config;
+  config.resourceDir = resources;
+  engine::World world(config);
+  registerGameKinds(world.registry());
   int problems = 0;
   for (const auto& f : files) {
     const auto issues = world.resources().check(f);
@@ -194,7 +195,7 @@ int run(int argc, char** argv) {
   int code = 0;
   auto options = parseOptions(argc, argv, code);
   if (!options) return code;
-  if (!options->checkLevel.empty()) return checkLevels(options->checkLevel);
+  if (!options->checkLevel.empty()) return checkLevels(options->checkLevel, options->resources);
   if (options->headless) return runHeadless(*options);
   return runWindowed(*options);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_start.h"
 #include "platform/world.h"
 
 namespace app {
@@ -25,6 +26,7 @@ struct Options {
   std::filesystem::path input;
   std::filesystem::path dump;
   std::filesystem::path scene;  // empty: the game's root scene
+  std::filesystem::path resources;  // empty: found at run time
   std::filesystem::path screenshot;
   bool fullscreen = false;
   std::vector<std::filesystem::path> checkLevel;
@@ -34,16 +36,16 @@ struct Options {
 // `exitCode` with no options.
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
 
-// Everything a run needs before its first frame: the world with the game registered and the
-// scene loaded. Null (with a message on stderr) when the scene cannot be loaded.
-std::unique_ptr<engine::World> makeWorld(const Options& options, engine::InputSource* input);
+// The game a run of these options starts.
+GameConfig gameConfig(const Options& options, engine::InputSource* input);
 
-// The dump a headless run writes at exit: preferences, frames, time, haptic pulses, log, scene.
+// The dump a run writes at exit: preferences, frames, time, haptic pulses, log, resources and
+// the scene (each object with its component kinds).
 nlohmann::json dumpWorld(engine::World& world);
 
 int runHeadless(const Options& options);
 int runWindowed(const Options& options);
-int checkLevels(const std::vector<std::filesystem::path>& files);
+int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources = {});
 int run(int argc, char** argv);
 
 }  // namespace app

@@ -23,7 +23,4 @@ inline int GetOrCreateInt(const char* key, int value) {
   return p.getInt(key);
 }
 
-// Resets every static of the game to its start value, so that a new world starts like a new run.
-void ResetGameStatics();
-
 }  // namespace game

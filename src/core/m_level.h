@@ -33,6 +33,10 @@ class M_Level : public engine::Component {
   engine::GameObject* Instance() const { return insLevel.get(); }
   M_Level();
 
+  static void ResetStatics() {
+    teachCount = 0;
+    loopCount = 1;
+  }
   static void Register(engine::ComponentRegistry& r);
 
  private:

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace engine {
 
@@ -109,6 +110,23 @@ bool atomicWriteFile(const fs::path& target, std::string_view content, std::stri
     return setError(error, target.string() + ": cannot replace file: " + errnoText(err));
   }
   return syncFolder(folder, error);
+}
+
+fs::path findResourceDir() {
+  std::vector<fs::path> candidates;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    candidates.push_back(exe.parent_path() / "resources");
+    candidates.push_back(exe.parent_path().parent_path() / "share" / "airport" / "resources");
+  }
+#ifdef AIRPORT_SOURCE_RESOURCE_DIR
+  candidates.emplace_back(AIRPORT_SOURCE_RESOURCE_DIR);
+#endif
+  for (const auto& dir : candidates) {
+    if (fs::is_regular_file(dir / "scenes" / "main.json", ec)) return dir;
+  }
+  return {};
 }
 
 fs::path defaultDataDir() {

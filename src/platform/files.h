@@ -21,6 +21,10 @@ bool atomicWriteFile(const std::filesystem::path& target, std::string_view conte
 
 // $XDG_DATA_HOME/airport when that is set to an absolute path, else $HOME/.local/share/airport,
 // else a relative "airport-data" folder (no home at all: a sandbox or a bare container).
+// The game's resources folder (scenes, templates, fonts), found at run time: beside the
+// executable ("resources"), then where an install puts it ("../share/airport/resources"), then
+// the source tree of a developer build. Empty when none of them holds a root scene.
+std::filesystem::path findResourceDir();
 std::filesystem::path defaultDataDir();
 
 class Files {

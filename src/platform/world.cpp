@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
 
 namespace engine {
-
-namespace {
-
-std::filesystem::path defaultResourceDir() { return std::filesystem::path(AIRPORT_RESOURCE_DIR); }
-
-}  // namespace
 
 World::World(WorldConfig config)
     : config_(std::move(config)),
@@ -32,7 +27,7 @@ World::World(WorldConfig config)
   capture_.setLog(&log_);
   tweens_.setLogger([this](const std::string& line) { log_.write(line); });
   resources_ = std::make_unique<Resources>(
-      *this, config_.resourceDir.empty() ? defaultResourceDir() : config_.resourceDir);
+      *this, config_.resourceDir.empty() ? findResourceDir() : config_.resourceDir);
   registerEngineComponents(*registry_);
   if (!config_.dataDir.empty()) prefs_.open(config_.dataDir / "prefs.json", log_);
 }

@@ -43,7 +43,7 @@ struct WorldConfig {
   float frameDuration = 1.0f / 60.0f;  // used by step() without an argument (headless runs)
   glm::ivec2 screenSize{1080, 1920};
   std::filesystem::path dataDir;      // empty: no preferences file (memory only)
-  std::filesystem::path resourceDir;  // empty: the build's resources folder
+  std::filesystem::path resourceDir;  // empty: found at run time (findResourceDir)
   std::string productName = "airport";
   unsigned seed = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/modules.h"
 #include "core/m_level.h"
 #include "support/game_fixture.h"
 
@@ -18,7 +19,7 @@ class SavedData : public ::testing::Test {
   }
   void TearDown() override {
     world.reset();
-    ResetGameStatics();
+    app::resetGameStatics();
   }
   test_support::ScratchFolder scratch;
   std::filesystem::path data = scratch.path();

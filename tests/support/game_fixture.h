@@ -7,8 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/game_start.h"
+#include "app/modules.h"
 #include "core/game_context.h"
-#include "core/register.h"
 #include "support/scratch_folder.h"
 
 namespace testing_support {
@@ -21,7 +22,7 @@ class GameFixture : public ::testing::Test {
  protected:
   void TearDown() override {
     world.reset();
-    game::ResetGameStatics();
+    app::resetGameStatics();
   }
 
   // Starts (or restarts) the game on the same data folder, like launching the app again.
@@ -30,15 +31,15 @@ class GameFixture : public ::testing::Test {
       world->prefs().flush();
       world.reset();
     }
-    game::ResetGameStatics();
-    engine::WorldConfig c;
+    app::GameConfig c;
     c.dataDir = data;
-    world = std::make_unique<engine::World>(c);
-    world->setInputSource(input);
-    game::registerGameComponents(world->registry());
-    game::GameContext::world = world.get();
-    auto issues = world->resources().loadScene(world->resources().dir() / "scenes" / "main.json");
-    for (auto& i : issues) ADD_FAILURE() << i.format();
+    c.input = input;
+    std::string error;
+    world = app::startGame(c, error);
+    if (!world) {
+      ADD_FAILURE() << error;
+      throw std::runtime_error(error);
+    }
     return *world;
   }
 

@@ -1,0 +1,51 @@
+#include "app/game_start.h"
+
+#include "app/modules.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+
+namespace app {
+
+std::filesystem::path rootScene(const std::filesystem::path& resourceDir) {
+  return resourceDir / "scenes" / "main.json";
+}
+
+std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& error) {
+  engine::WorldConfig wc;
+  wc.physicsStep = config.physicsStep;
+  wc.frameDuration = 1.0f / config.fps;
+  wc.screenSize = config.screen;
+  wc.dataDir = config.dataDir.empty() ? engine::defaultDataDir() : config.dataDir;
+  wc.resourceDir = config.resourceDir.empty() ? engine::findResourceDir() : config.resourceDir;
+  wc.seed = config.seed;
+  if (wc.resourceDir.empty()) {
+    error = "cannot find the game's resources folder (beside the program, in ../share/airport, "
+            "or given with --resources DIR)";
+    return nullptr;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(wc.dataDir, ec);
+  if (ec) {
+    error = "cannot create the data folder " + wc.dataDir.string() + ": " + ec.message();
+    return nullptr;
+  }
+  resetGameStatics();
+  auto world = std::make_unique<engine::World>(wc);
+  world->log().setEcho(!config.headless);
+  world->setInputSource(config.input);
+  registerGameKinds(world->registry());
+  const auto scene = config.scene.empty() ? rootScene(wc.resourceDir) : config.scene;
+  const auto issues = world->resources().loadScene(scene);
+  if (!issues.empty()) {
+    error.clear();
+    for (const auto& i : issues) error += i.format() + "\n";
+    error += "the scene " + scene.string() + " has problems; nothing was saved";
+    world.reset();
+    resetGameStatics();
+    return nullptr;
+  }
+  return world;
+}
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// The game core: the game root and its callback lists, the template holder, levels, the wallet
+// and the HUD.
+#include "core/game_context.h"
+#include "core/game_module.h"
+#include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "core/prefeb_need.h"
+#include "core/ui_manager.h"
+
+namespace game {
+
+extern const GameModule coreModule{
+    "core",
+    [](engine::ComponentRegistry& r) {
+      M_Main::Register(r);
+      PrefebNeed::Register(r);
+      M_Level::Register(r);
+      UI_Manager::Register(r);
+    },
+    [] {
+      GameContext::world = nullptr;
+      M_Main::ResetStatics();
+      M_Coin::ResetStatics();
+      M_Level::ResetStatics();
+      UI_Manager::ResetStatics();
+    },
+};
+
+}  // namespace game
