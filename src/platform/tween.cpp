@@ -33,7 +33,7 @@ struct TweenSlot {
   std::uint32_t onUpdateVersion = 0;
   std::int64_t completedPlays = 0;
   float duration = 0.0f;
-  float playTime = 0.0f;  // seconds into the current play
+  double playTime = 0.0;  // seconds into the current play
   float delayLeft = 0.0f;
   std::uint64_t birth = 0;  // update serial at creation
   // Float uses .x; Euler keeps the start in `from` and the per-axis change in `to`.
@@ -193,7 +193,7 @@ struct TweenCore {
     t.onUpdateVersion = 0;
     t.completedPlays = 0;
     t.duration = finiteOr(duration, 0.0f);
-    t.playTime = 0.0f;
+    t.playTime = 0.0;
     t.delayLeft = 0.0f;
     t.birth = serial;
     t.from = t.to = glm::vec3(0.0f);
@@ -366,23 +366,27 @@ struct TweenCore {
       play = t.loops > 0 ? t.loops - 1 : 0;
     } else {
       const double d = t.duration;
-      const double time = static_cast<double>(t.playTime) + dt;
-      if (time < d) {
-        t.playTime = static_cast<float>(time);
+      const double time = t.playTime + dt;
+      // A play is over once less than a hundred-thousandth of it is left: frame durations and
+      // tween durations are floats, so n frames of a duration's n-th part may add up to a hair
+      // less than the duration, and the tween must still end on its n-th update.
+      const double slack = d * 1e-5;
+      if (time + slack < d) {
+        t.playTime = time;
         within = time / d;
       } else {
-        const double plays = std::min(std::floor(time / d), 1e15);
+        const double plays = std::min(std::floor((time + slack) / d), 1e15);
         const auto passed = static_cast<std::int64_t>(plays);
         if (t.loops > 0 && t.completedPlays + passed >= t.loops) {
           finished = true;
           leftover = static_cast<float>(time - static_cast<double>(t.loops - t.completedPlays) * d);
           t.completedPlays = t.loops - 1;
-          t.playTime = t.duration;
+          t.playTime = d;
           play = t.completedPlays;
         } else {
           t.completedPlays += passed;
           const double rest = std::clamp(time - plays * d, 0.0, d);
-          t.playTime = rest < d ? static_cast<float>(rest) : 0.0f;
+          t.playTime = rest < d ? rest : 0.0;
           play = t.completedPlays;
           within = t.playTime / d;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -122,6 +123,37 @@ TEST_F(Tweens, zero_or_negative_duration_completes_on_the_first_update_with_the_
     EXPECT_EQ(completions, 1) << duration;
   }
   EXPECT_EQ(tweens.activeCount(), 0u);
+}
+
+TEST_F(Tweens, a_tween_of_n_frames_ends_on_its_nth_update_at_every_common_frame_rate) {
+  const float rates[] = {24, 25, 30, 48, 50, 60, 72, 75, 90, 100, 120, 144, 165, 240};
+  const float durations[] = {0.1f, 0.2f, 0.25f, 0.3f, 0.5f, 1.0f, 1.5f, 2.0f, 3.1f, 7.0f, 10.0f, 60.0f};
+  int checked = 0;
+  for (const float fps : rates) {
+    for (const float duration : durations) {
+      const double frames = static_cast<double>(duration) * fps;
+      const int n = static_cast<int>(std::lround(frames));
+      if (std::abs(frames - n) > 1e-3) continue;  // not a whole number of frames
+      for (const int loops : {1, 3}) {
+        SCOPED_TRACE(std::to_string(duration) + " s at " + std::to_string(fps) + " fps, " +
+                     std::to_string(loops) + " play(s)");
+        int completedOn = 0, updates = 0;
+        float last = 0.0f;
+        tweens.value(0.0f, 1.0f, duration, [&](float v) { last = v; })
+            .setEase(Ease::Linear)
+            .setLoops(loops)
+            .onComplete([&] { completedOn = updates; });
+        while (completedOn == 0 && updates < loops * n + 5) {
+          ++updates;
+          tweens.update(1.0f / fps);
+        }
+        EXPECT_EQ(completedOn, loops * n);
+        EXPECT_EQ(last, 1.0f);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
 }
 
 TEST_F(Tweens, a_frame_of_zero_scaled_time_advances_nothing) {
