@@ -74,6 +74,7 @@ void M_Level::NextLevel() {
   const int level = Level();
   World().prefs().deleteAll();
   SetLevel(level);
+  s_OnStoreWiped.Run();
   M_Main::main->level->OnLevelChange(true);
   M_Coin::GetCoin(0);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/callback_list.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 
@@ -16,6 +17,9 @@ class M_Level : public engine::Component {
 
   static inline int teachCount = 0;
   static inline int loopCount = 1;
+  // Run by NextLevel right after it wipes the store, before the level is rebuilt, so that what
+  // the game holds in memory (the upgrade levels) follows the wiped store.
+  static inline CallbackList s_OnStoreWiped;
 
   static int Level();
   static void SetLevel(int value);
@@ -36,6 +40,7 @@ class M_Level : public engine::Component {
   static void ResetStatics() {
     teachCount = 0;
     loopCount = 1;
+    s_OnStoreWiped.Clear();
   }
   static void Register(engine::ComponentRegistry& r);
 

@@ -121,7 +121,7 @@ TEST_F(GameFixture, next_level_wipes_the_store_but_keeps_the_level_number) {
   M_Level::NextLevel();
   EXPECT_EQ(M_Level::Level(), 4);
   EXPECT_EQ(M_Coin::Coin(), 1000);
-  EXPECT_FALSE(world->prefs().hasKey("checker0"));
+  EXPECT_EQ(world->prefs().getInt("checker0", -1), 0);  // wiped, then written afresh by the level table
   EXPECT_EQ(UI_Manager::CoinText->text, "1000");
 }
 

@@ -1,0 +1,45 @@
+// The upgrade level table: the level (0 to 3) of every kind in every wing, loaded from the
+// preferences store when the component is created and written back after every change, and the
+// price tables of the three wings. It lives in the root scene, once per run: level components
+// read the table from their first frame on, never in their creation step (the level is cloned
+// by the game root before this component is created).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+#include "upgrades/level_up_name.h"
+
+namespace game {
+
+class LevelUpManager : public engine::Component {
+ public:
+  static inline int classAmont = 3;
+  // allLevel[kind][class index]: six arrays in LevelUpName order, one entry per wing.
+  static inline std::vector<std::vector<int>> allLevel;
+  // levelUpMeedData[class index][kind][level]: the price of the next purchase.
+  static inline std::vector<std::vector<std::vector<int>>> levelUpMeedData;
+
+  static constexpr int MaxLevel = 3;
+
+  // The stored key of a kind in a wing: "oilSpeed0" ... "carrier2".
+  static std::string Key(int kind, int classNum);
+  // allLevel[kind][classNum], or 0 while the table is not loaded or the cell does not exist.
+  static int Level(LevelUpName kind, int classNum);
+
+  // Writes all 18 levels to the store, kinds in order, wings in order within a kind; no flush.
+  static void DataSave();
+  // Reads every level from the store, writing 0 under a missing key first. A stored level
+  // outside 0..3 is used clamped (with a log line naming the key) and stays in the store until
+  // the next save.
+  static void DataLoad();
+
+  int creationOrder() const override { return -2; }
+  void onCreate() override;
+
+  static void ResetStatics();
+  static void Register(engine::ComponentRegistry& r);
+};
+
+}  // namespace game
