@@ -1,5 +1,6 @@
 // The engine contract for game code: everything the game may use of the platform, in one
-// include. Game code includes nothing else from src/platform/.
+// include. Game code includes this or any single header it lists (and what those bring), never
+// the renderer, the window system or the app shell; tests/layers_test.cpp checks the layers.
 #pragma once
 
 #include "platform/animator.h"

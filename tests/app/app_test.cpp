@@ -117,11 +117,20 @@ TEST_F(AppRun, the_game_starts_with_a_thousand_coins_on_level_one) {
   auto disk = readJson(data / "prefs.json");
   EXPECT_EQ(disk["ints"]["Coin"], 1000);
   EXPECT_EQ(disk["ints"]["Level"], 1);
+  bool sawPlayer = false;
   for (auto& e : d["scene"]) {
-    if (e["path"] == "HUD/Canvas/CoinBG/CoinText") EXPECT_EQ(e["text"], "1000");
-    if (e["path"] == "HUD/Canvas/CoinBG") EXPECT_NEAR(e["size"][0].get<double>(), 158.64, 1e-4);
-    if (e["path"] == "HUD/Canvas/LevelText") EXPECT_EQ(e["text"], "Level1");
+    if (e["path"] == "HUD/Canvas/CoinBG/CoinText") {
+      EXPECT_EQ(e["text"], "1000");
+    } else if (e["path"] == "HUD/Canvas/CoinBG") {
+      EXPECT_NEAR(e["size"][0].get<double>(), 158.64, 1e-4);
+    } else if (e["path"] == "HUD/Canvas/LevelText") {
+      EXPECT_EQ(e["text"], "Level1");
+    } else if (e["name"] == "PlayerRoot") {
+      sawPlayer = true;
+      EXPECT_EQ(e["components"], nlohmann::json({"PlayerMove", "CapsuleCollider", "Body"}));
+    }
   }
+  EXPECT_TRUE(sawPlayer);
   // A second run on the same folder keeps the values.
   ASSERT_EQ(run({"--headless", "--frames", "10", "--data-dir", data.string(), "--dump", (dir / "d2.json").string()}), 0);
   EXPECT_EQ(readJson(dir / "d2.json")["prefs"], d["prefs"]);

@@ -1,0 +1,87 @@
+// The layers, read off the #include lines of src/: the engine layer knows no game, the game
+// knows no renderer or window system, the renderer knows no game, and the game core reaches
+// into other game folders only where the game's own design has it call them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> kGameFolders = {"core",       "player",  "logistics", "unlocking", "passengers",
+                                            "flights",    "upgrades", "guidance", "tools"};
+
+struct Include {
+  std::string file;    // "core/m_main.cpp"
+  std::string folder;  // "core"
+  std::string target;  // "tools/m_getinput.h" or "<SDL.h>"
+};
+
+std::vector<Include> includesOfSources() {
+  std::vector<Include> out;
+  const fs::path src = fs::path(AIRPORT_SOURCE_DIR) / "src";
+  const std::regex line(R"(^\s*#\s*include\s*([<"][^>"]+[>"]))");
+  for (const auto& e : fs::recursive_directory_iterator(src)) {
+    if (!e.is_regular_file()) continue;
+    const auto ext = e.path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    const std::string rel = fs::relative(e.path(), src).generic_string();
+    const std::string folder = rel.substr(0, rel.find('/'));
+    std::ifstream in(e.path());
+    std::string text;
+    std::smatch m;
+    while (std::getline(in, text)) {
+      if (!std::regex_search(text, m, line)) continue;
+      std::string target = m[1];
+      if (target.front() == '"') target = target.substr(1, target.size() - 2);
+      out.push_back({rel, folder, target});
+    }
+  }
+  return out;
+}
+
+std::string folderOf(const std::string& target) {
+  const auto slash = target.find('/');
+  return slash == std::string::npos ? "" : target.substr(0, slash);
+}
+
+bool isWindowSystem(const std::string& target) {
+  return target.rfind("<SDL", 0) == 0 || target.rfind("<GL", 0) == 0 || target.rfind("<GLES", 0) == 0 ||
+         target.rfind("<EGL", 0) == 0 || target.rfind("<emscripten", 0) == 0;
+}
+
+TEST(Layers, every_include_keeps_to_its_layer) {
+  // Where the game core calls another subsystem by design: the root appends the developer-key
+  // poll to its frame list, and the HUD publishes the joystick it references.
+  const std::set<std::pair<std::string, std::string>> coreReachesOut = {
+      {"core/m_main.cpp", "tools/m_getinput.h"},
+      {"core/ui_manager.cpp", "player/ui_control.h"},
+  };
+  const auto includes = includesOfSources();
+  ASSERT_GT(includes.size(), 100u) << "the source tree was not found under " << AIRPORT_SOURCE_DIR;
+  for (const auto& i : includes) {
+    const std::string to = folderOf(i.target);
+    SCOPED_TRACE(i.file + " includes " + i.target);
+    if (i.folder == "platform") {
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render") << "the engine layer knows no game";
+    }
+    if (i.folder == "render") {
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app") << "the renderer draws the scene, never the game";
+    }
+    if (kGameFolders.count(i.folder)) {
+      EXPECT_FALSE(to == "render" || to == "app" || isWindowSystem(i.target))
+          << "game code reaches the engine only through platform/";
+    }
+    if (i.folder == "core" && kGameFolders.count(to) && to != "core") {
+      EXPECT_TRUE(coreReachesOut.count({i.file, i.target})) << "the game core depends on no other subsystem";
+    }
+  }
+}
+
+}  // namespace
