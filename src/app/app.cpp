@@ -132,9 +132,9 @@ bool loadScript(const Options& options, std::optional<engine::ScriptInput>& scri
   return script.has_value();
 }
 
-// Quitting: flush the store, then write the dump if one was asked for.
+// Quitting: save what is in flight and flush the store, then write the dump if one was asked for.
 int finish(const Options& options, engine::World& world, int code) {
-  world.prefs().flush();
+  world.suspend();
   if (!options.dump.empty()) {
     std::string error;
     if (!engine::atomicWriteFile(options.dump, dumpWorld(world).dump(2) + "\n", &error)) {

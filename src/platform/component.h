@@ -46,6 +46,9 @@ class Component {
   virtual void onTriggerLeave(Collider& /*other*/) {}
   // Just before the object is removed from the scene.
   virtual void onDestroyed() {}
+  // The app is about to quit or go to the background (World::suspend): save what is still in
+  // flight. Heard by every created component, switched on or not; the game may go on after it.
+  virtual void onSuspend() {}
 
   // Schedules the operation registered under `name` to run after `delay` seconds of game time.
   // An unknown name is logged, not ignored silently.

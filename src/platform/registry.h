@@ -60,11 +60,22 @@ struct FieldSpec {
   std::function<void(Component&, const Component&, const CloneMap&)> copy;
 };
 
+// Where a kind's layout check reports what is missing around a component: the children it
+// looks up by index, the objects its fields name, the templates it clones. `field` is the field
+// at fault, or empty when the component's own object is.
+class LayoutCheck {
+ public:
+  virtual ~LayoutCheck() = default;
+  virtual void problem(const std::string& field, const std::string& message) = 0;
+};
+
 struct KindSpec {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldSpec> fields;
+  // Run by the level checker once a file is built without problems; may be empty.
+  std::function<void(const Component&, LayoutCheck&)> check;
   const FieldSpec* field(std::string_view name) const;
 };
 
@@ -121,6 +132,13 @@ class KindBuilder {
       static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
     };
     spec_->fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // What the component relies on around it (children by index, the objects its fields name),
+  // checked by the level checker: the game itself trusts its level data.
+  KindBuilder& check(std::function<void(const T&, LayoutCheck&)> fn) {
+    spec_->check = [fn = std::move(fn)](const Component& c, LayoutCheck& out) { fn(static_cast<const T&>(c), out); };
     return *this;
   }
 

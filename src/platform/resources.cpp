@@ -380,9 +380,47 @@ std::vector<LoadIssue> Resources::loadScene(const std::filesystem::path& file) {
   return {};
 }
 
+namespace {
+
+// Runs the layout check of every component under the built roots, switched on or not.
+class LayoutChecker : public LayoutCheck {
+ public:
+  LayoutChecker(const ComponentRegistry& registry, std::string file, std::vector<LoadIssue>& issues)
+      : registry_(registry), file_(std::move(file)), issues_(issues) {}
+
+  void visit(const GameObject& o) {
+    for (const auto& c : o.components()) {
+      const KindSpec* kind = registry_.kindOf(*c);
+      if (!kind || !kind->check) continue;
+      object_ = &o;
+      kind_ = kind;
+      kind->check(*c, *this);
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
+  }
+
+  void problem(const std::string& field, const std::string& message) override {
+    issues_.push_back({file_, object_->path(), field.empty() ? kind_->name : kind_->name + "." + field, message});
+  }
+
+ private:
+  const ComponentRegistry& registry_;
+  std::string file_;
+  std::vector<LoadIssue>& issues_;
+  const GameObject* object_ = nullptr;
+  const KindSpec* kind_ = nullptr;
+};
+
+}  // namespace
+
 std::vector<LoadIssue> Resources::check(const std::filesystem::path& file) {
   std::vector<GameObject*> roots;
   auto issues = build(file, roots);
+  // Layout checks only make sense over a file whose references all resolved.
+  if (issues.empty()) {
+    LayoutChecker checker(world_.registry(), file.string(), issues);
+    for (GameObject* r : roots) checker.visit(*r);
+  }
   for (GameObject* r : roots) world_.destroyNow(*r);
   return issues;
 }

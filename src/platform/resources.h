@@ -42,7 +42,8 @@ class Resources {
   // scene and the problems are returned (and logged).
   std::vector<LoadIssue> loadScene(const std::filesystem::path& file);
 
-  // Builds a file off-scene only to report its problems.
+  // Builds a file off-scene only to report its problems: those of the file itself and, when
+  // it has none, those the kinds' layout checks find (KindBuilder::check).
   std::vector<LoadIssue> check(const std::filesystem::path& file);
 
  private:

@@ -262,6 +262,20 @@ void World::step(float frameSeconds) {
   prefs_.tick(unscaledDeltaTime_);
 }
 
+void World::suspend() {
+  std::vector<Component*> all;
+  std::vector<GameObject*> stack{sceneRoot_.get()};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (const auto& c : o->components_)
+      if (c->created_) all.push_back(c.get());
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+  for (Component* c : all) c->onSuspend();
+  prefs_.flush();
+}
+
 // --- Scheduling ------------------------------------------------------------------------------
 
 void World::scheduleInvoke(Component& owner, std::string name, float delay) {

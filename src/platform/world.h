@@ -102,6 +102,10 @@ class World {
   long long frameCount() const { return frameCount_; }
   long long physicsStepCount() const { return physicsStepCount_; }
 
+  // The app quits or goes to the background: every created component hears onSuspend(), then
+  // the preferences store is flushed.
+  void suspend();
+
   // --- Scheduling ----------------------------------------------------------------------------
   void scheduleInvoke(Component& owner, std::string name, float delay);
   void startRoutine(Component& owner, Routine routine);

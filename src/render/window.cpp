@@ -232,10 +232,10 @@ struct Window::Impl : engine::InputSource {
       switch (e.type) {
         case SDL_QUIT: closed = true; break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: world.prefs().flush(); break;
+        case SDL_APP_DIDENTERBACKGROUND: world.suspend(); break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            world.prefs().flush();
+            world.suspend();
           }
           break;
         case SDL_MOUSEBUTTONDOWN:

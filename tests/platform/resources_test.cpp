@@ -95,4 +95,32 @@ TEST_F(LevelFiles, a_scene_with_problems_never_enters_the_scene) {
   EXPECT_EQ(world->resources().loadTemplate("loop"), nullptr);
 }
 
+TEST_F(LevelFiles, layout_checks_run_over_a_sound_file_and_name_the_object) {
+  struct Holder : engine::Component {
+    int needed = 2;
+  };
+  world->registry()
+      .add<Holder>("Holder")
+      .field("needed", &Holder::needed)
+      .check([](const Holder& h, engine::LayoutCheck& out) {
+        if (static_cast<int>(h.gameObject().childCount()) < h.needed)
+          out.problem("needed", "needs " + std::to_string(h.needed) + " children");
+        if (h.gameObject().name() == "Odd") out.problem("", "odd name");
+      });
+  const auto good = file("good.json", R"({"objects":[{"name":"A","children":[
+      {"name":"B","active":false,"components":[{"type":"Holder","needed":1}],"children":[{"name":"C"}]}]}]})");
+  EXPECT_TRUE(world->resources().check(good).empty());
+  const auto bad = file("bad.json", R"({"objects":[{"name":"A","children":[
+      {"name":"Odd","active":false,"components":[{"type":"Holder","needed":1}]}]}]})");
+  const auto issues = world->resources().check(bad);
+  ASSERT_EQ(issues.size(), 2u);
+  EXPECT_EQ(issues[0].format(), bad.string() + ": A/Odd: Holder.needed: needs 1 children");
+  EXPECT_EQ(issues[1].format(), bad.string() + ": A/Odd: Holder: odd name");
+  // A file that does not build is reported as such, without layout noise on top.
+  const auto broken = file("broken.json", R"({"objects":[{"name":"A","components":[{"type":"Holder","needed":"x"}]}]})");
+  EXPECT_EQ(world->resources().check(broken).size(), 1u);
+  // The game itself does not run the checks when it loads a scene.
+  EXPECT_TRUE(world->resources().loadScene(bad).empty());
+}
+
 }  // namespace

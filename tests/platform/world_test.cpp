@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/registry.h"
+#include "support/scratch_folder.h"
 
 using namespace engine;
 
@@ -26,6 +27,7 @@ class Probe : public Component {
   void onFrame() override { journal->add(label + ":frame"); }
   void onLateFrame() override { journal->add(label + ":late"); }
   void onPhysicsStep() override { journal->add(label + ":physics"); }
+  void onSuspend() override { journal->add(label + ":suspend"); }
 };
 
 Probe& addProbe(GameObject& o, Journal& j, std::string label, int order = 0) {
@@ -114,6 +116,28 @@ TEST(Lifecycle, inactive_objects_are_created_on_first_activation_and_get_no_call
   a.setActive(false);
   w.step();
   EXPECT_TRUE(j.lines.empty());
+}
+
+TEST(Lifecycle, suspend_reaches_every_created_component_then_flushes_the_store) {
+  test_support::ScratchFolder scratch;
+  WorldConfig c = headless();
+  c.dataDir = scratch.path();
+  World w(c);
+  Journal j;
+  GameObject& a = w.createObject("A");
+  addProbe(a, j, "a");
+  GameObject& off = w.createObject("Off", &a);
+  addProbe(off, j, "off");
+  w.step();
+  off.setActive(false);
+  GameObject& never = w.createObject("Never");
+  never.setActive(false);
+  addProbe(never, j, "never");
+  j.lines.clear();
+  w.prefs().setInt("k", 1);
+  w.suspend();
+  EXPECT_EQ(j.lines, (std::vector<std::string>{"a:suspend", "off:suspend"}));
+  EXPECT_FALSE(w.prefs().dirty());
 }
 
 TEST(Loop, physics_steps_come_from_the_accumulator_with_a_cap) {
