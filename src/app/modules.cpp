@@ -3,6 +3,7 @@
 namespace game {
 extern const GameModule coreModule;
 extern const GameModule playerModule;
+extern const GameModule logisticsModule;
 extern const GameModule upgradesModule;
 extern const GameModule toolsModule;
 }  // namespace game
@@ -15,6 +16,7 @@ namespace {
 const game::GameModule* const kModules[] = {
     &game::coreModule,
     &game::playerModule,
+    &game::logisticsModule,
     &game::upgradesModule,
     &game::toolsModule,
 };

@@ -215,6 +215,7 @@ class Resources::FileBuilder : public LoadContext {
 
   // Overrides change objects inside a placed template: {"Child/Path": {"active": false,
   // "components": {"Kind": {"field": value}}}}; the empty path is the placed object itself.
+  // "components" as a list adds components to the object instead.
   void applyOverrides(GameObject& placed, const Json& ov, const std::string& path) {
     if (!ov.is_object()) {
       fail(path, "overrides", "expected an object of paths, got " + describeJson(ov));
@@ -239,8 +240,14 @@ class Resources::FileBuilder : public LoadContext {
       plain.erase("components");
       applyObjectKeys(*target, plain, tpath);
       if (auto it = change.find("components"); it != change.end()) {
+        if (it->is_array()) {
+          // A list adds components, as in a plain object.
+          for (const auto& c : *it) addComponent(*target, c, tpath);
+          continue;
+        }
         if (!it->is_object()) {
-          fail(tpath, "components", "expected {\"Kind\": {fields}}, got " + describeJson(*it));
+          fail(tpath, "components", "expected {\"Kind\": {fields}} or a list of components to add, got " +
+                                        describeJson(*it));
           continue;
         }
         for (const auto& [type, fields] : it->items()) {

@@ -73,7 +73,8 @@ TEST_F(LevelFiles, templates_placed_with_overrides_keep_their_own_references) {
       {"name":"User","components":[{"type":"Probe","count":1,"other":"../Mesh","mesh":"Part/Mesh"}]}]}]})");
   const auto scene = file("scene.json", R"({"objects":[
       {"name":"Left","template":"part","position":[-1,0,0],
-       "overrides":{"User":{"components":{"Probe":{"count":5}}},"Mesh":{"active":false}}},
+       "overrides":{"User":{"components":{"Probe":{"count":5}}},"Mesh":{"active":false},
+                    "":{"components":[{"type":"Probe","count":7,"other":"./Mesh"}]}}},
       {"name":"Right","template":"part","position":[1,0,0]}]})");
   ASSERT_TRUE(world->resources().loadScene(scene).empty());
   auto* left = world->find("Left/User")->getComponent<Probe>();
@@ -85,6 +86,12 @@ TEST_F(LevelFiles, templates_placed_with_overrides_keep_their_own_references) {
   EXPECT_FALSE(world->find("Left/Mesh")->activeSelf());
   EXPECT_TRUE(world->find("Right/Mesh")->activeSelf());
   EXPECT_FLOAT_EQ(world->find("Right/Mesh")->position().x, 1.0f);
+  // A list of components in an override adds them to that object of the copy only.
+  auto* added = world->find("Left")->getComponent<Probe>();
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->count, 7);
+  EXPECT_EQ(added->other.get(), world->find("Left/Mesh"));
+  EXPECT_EQ(world->find("Right")->getComponent<Probe>(), nullptr);
 }
 
 TEST_F(LevelFiles, a_scene_with_problems_never_enters_the_scene) {
