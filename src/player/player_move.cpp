@@ -43,8 +43,27 @@ glm::vec3 PlayerMove::Dir() const {
 float PlayerMove::Speed() const { return UI_Control::speed * (Cut() ? 0.5f : 1.0f); }
 
 void PlayerMove::onFrame() {
-  if (fly || isStop || UI_Manager::InUI) return;
   const auto& in = world().input();
+  // Walking keys hold the unseen stick: no press is held then, so no press is on the UI.
+  const bool keys = UI_Control::KeysDrive(in);
+  if (fly || isStop || (UI_Manager::InUI && !keys)) return;
+  if (keys) {
+    slowDown.kill();
+    move = true;
+    keyWalk = true;
+    return;
+  }
+  if (keyWalk) {
+    keyWalk = false;
+    // The last walking key went up: the same ease-out as the end of a drag. A press that is
+    // held now has taken over and goes on below.
+    if (!in.primaryHeld() && !in.primaryUp()) {
+      move = false;
+      if (anm) anm->setBool("Walk", false);
+      StartSlowDown();
+      return;
+    }
+  }
   // The first frame of a press only places the stick; walking starts with the second.
   if (in.primaryHeld() && !in.primaryDown()) {
     slowDown.kill();

@@ -69,6 +69,7 @@ class PlayerMove : public engine::Component {
   bool move = false;
   bool isStop = false;
   bool fly = false;
+  bool keyWalk = false;  // walking keys drove the last frame
 };
 
 }  // namespace game

@@ -41,6 +41,17 @@ bool UI_Control::IsOverUi_Android() const {
   return world().ui().isFingerOverUi(touches.front().fingerId);
 }
 
+glm::vec2 UI_Control::KeyDirection(const engine::Input& in) {
+  const auto held = [&](const char* a, const char* b) { return in.keyHeld(a) || in.keyHeld(b); };
+  const glm::vec2 d(static_cast<float>(held("D", "Right")) - static_cast<float>(held("A", "Left")),
+                    static_cast<float>(held("W", "Up")) - static_cast<float>(held("S", "Down")));
+  return d == glm::vec2(0.0f) ? d : glm::normalize(d);
+}
+
+bool UI_Control::KeysDrive(const engine::Input& in) {
+  return !in.primaryHeld() && !in.primaryUp() && KeyDirection(in) != glm::vec2(0.0f);
+}
+
 void UI_Control::onFrame() {
   const auto& in = world().input();
   const auto& touches = in.touches();
@@ -51,13 +62,43 @@ void UI_Control::onFrame() {
   const engine::Canvas* canvas = cvsRect ? cvsRect->getComponent<engine::Canvas>() : nullptr;
   if (canvas) _pos = world().ui().screenToCanvas(*canvas, in.pointer());
 
-  if (in.primaryDown() && bigCircle) bigCircle->setLocalPosition({_pos.x, _pos.y, 0.0f});
+  if (in.primaryDown()) {
+    pressStart = {_pos.x, _pos.y, 0.0f};
+    if (bigCircle) bigCircle->setLocalPosition(pressStart);
+  }
+
+  // The keyboard is a stick held at full deflection that nobody sees; it drives only while no
+  // press is held, so a finger or mouse drag takes over.
+  if (KeysDrive(in)) {
+    UI_Manager::InUI = false;  // no press is on the UI: none is held
+    CloseControl();
+    keysDriving = true;
+    Drive(1.0f);
+    dir = glm::vec3(KeyDirection(in), 0.0f) * 50.0f;
+    return;
+  }
+  if (keysDriving && !in.primaryHeld()) {
+    // The last walking key went up: a release, as at the end of a drag.
+    keysDriving = false;
+    speed = 0.0f;
+    currentAnmSpeed = 0.0f;
+    return;
+  }
+  keysDriving = false;
 
   if (UI_Manager::InUI) {
     CloseControl();
     return;
   }
-  if (in.primaryHeld()) FixPos();
+  if (in.primaryHeld()) {
+    // A press that began on the UI and has just left it: the stick appears where the press
+    // began, as if it had begun there, instead of at the canvas centre where it was hidden.
+    if (!in.primaryDown() && bigCircle && !bigCircle->activeSelf()) {
+      bigCircle->setLocalPosition(pressStart);
+      dir = glm::vec3(0.0f);
+    }
+    FixPos();
+  }
   if (in.primaryUp()) {
     speed = 0.0f;
     currentAnmSpeed = 0.0f;
@@ -76,21 +117,26 @@ void UI_Control::FixPos() {
   const float d = glm::distance(p, ring);
   if (d < 50.0f) {
     circle->setLocalPosition(p);
-    speed = d / 50.0f;
+    Drive(d / 50.0f);
   } else {
-    speed = 1.0f;
     // The ring creeps after the finger in the direction the stick pointed last frame; the knob
     // is then put on the edge of the ring where it now is, so a stick held beyond the edge
     // keeps its full length of 50 (placing it before the creep would leave it at 45).
     const glm::vec3 moved = ring + normalizedOrZero(dir) * 5.0f;
     bigCircle->setLocalPosition(moved);
     circle->setLocalPosition(moved + normalizedOrZero(p - moved) * 50.0f);
+    Drive(1.0f);
   }
-  speed = speed > 0.1f ? speed + 0.5f : 0.0f;
-  const float t = std::clamp(world().deltaTime() * 10.0f, 0.0f, 1.0f);
-  currentAnmSpeed += (speed - currentAnmSpeed) * t;
-  speed = std::min(currentAnmSpeed, 1.0f);
   dir = circle->localPosition() - bigCircle->localPosition();
+}
+
+void UI_Control::Drive(float deflection) {
+  const float target = deflection > 0.1f ? deflection + 0.5f : 0.0f;  // dead zone and boost
+  const float t = std::clamp(world().deltaTime() * 10.0f, 0.0f, 1.0f);
+  currentAnmSpeed += (target - currentAnmSpeed) * t;
+  // Smoothing alone only ever halves the way to 0; in the dead zone the stick comes to rest.
+  if (target == 0.0f && currentAnmSpeed < kRestBelow) currentAnmSpeed = 0.0f;
+  speed = std::min(currentAnmSpeed, 1.0f);
 }
 
 glm::vec3 UI_Control::GetDir() const { return speed != 0.0f ? dir * 0.02f : glm::vec3(0.0f); }

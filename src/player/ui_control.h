@@ -1,10 +1,12 @@
 // The floating joystick: a press outside the UI puts the ring under the finger, dragging moves
 // the knob up to 50 UI units away (then the ring creeps after the finger), and the stick
 // publishes a direction and a smoothed drive value. It also decides, per press, whether the
-// press is on the UI. Child 0 of its object is the ring, child 1 the knob; its object shares
-// the HUD canvas's local frame.
+// press is on the UI. WASD and the arrow keys drive it as an unseen stick at full deflection
+// while no press is held. Child 0 of its object is the ring, child 1 the knob; its object
+// shares the HUD canvas's local frame.
 #pragma once
 
+#include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
@@ -20,6 +22,12 @@ class UI_Control : public engine::Component {
   void CloseControl();
   void FixPos();
   bool IsOverUi_Android() const;
+
+  // The walking keys' direction (x right, y up; diagonals of length 1), zero when none or
+  // opposite keys are held.
+  static glm::vec2 KeyDirection(const engine::Input& in);
+  // Whether the keys drive this frame: a walking key is held and no press is held or ending.
+  static bool KeysDrive(const engine::Input& in);
   void Init() { ui_Control = this; }
 
   int creationOrder() const override { return -1; }
@@ -41,6 +49,11 @@ class UI_Control : public engine::Component {
   // first finger; with a mouse only (no touches), the pointer itself is tested, so a click on a
   // button counts as on the UI as a desktop player expects.
   bool PressIsOverUi() const;
+  // Dead zone and boost of a raw deflection (0 to 1), smoothing, cap: sets `speed`.
+  void Drive(float deflection);
+
+  // Below this, a drive value easing towards 0 in the dead zone is 0.
+  static constexpr float kRestBelow = 0.01f;
 
   engine::Ref<engine::GameObject> cvsRect;
   engine::Ref<engine::Camera> UICamera;
@@ -49,6 +62,8 @@ class UI_Control : public engine::Component {
   glm::vec2 _pos{1.0f, 1.0f};
   glm::vec3 dir{0.0f};
   float currentAnmSpeed = 0.0f;
+  glm::vec3 pressStart{0.0f};  // where the current press began, in canvas units
+  bool keysDriving = false;    // the keys drove the stick last frame
 };
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/m_main.h"
 #include "core/ui_manager.h"
@@ -41,6 +43,25 @@ class PlayerFixture : public GameFixture {
       if (f == releaseAt) out.release(kCentre + offset);
     };
   }
+  // A 200x200 button on the HUD canvas with its centre at screen (100, 100).
+  void addButton() {
+    engine::GameObject& canvas = *M_Main::main->ui->gameObject().child(0);
+    engine::GameObject& button = world->createObject("Button", &canvas);
+    button.addComponent<engine::UiRect>().size = {200, 200};
+    button.addComponent<engine::Image>();
+    button.setLocalPosition({-440, 860, 0});
+  }
+  // Holds `keys` from frame `at` (relative to now) and lets go of them at `releaseAt`.
+  void holdKeys(std::vector<std::string> keys, int at, int releaseAt = 1 << 30) {
+    const int base = static_cast<int>(world->frameCount());
+    input.fn = [=](int frame, engine::InputFrame& out) {
+      for (const auto& k : keys) {
+        if (frame - base == at) out.keyDown(k);
+        if (frame - base == releaseAt) out.keyUp(k);
+      }
+    };
+  }
+  bool stickShown() const { return UI_Control::ui_Control->gameObject().child(0)->activeSelf(); }
   engine::GameObject& root() { return PlayerMove::playerMove->gameObject(); }
   engine::Animator& anm() { return *PlayerMove::playerMove->anm; }
 
@@ -149,12 +170,7 @@ TEST_F(PlayerFixture, release_eases_the_walk_animation_out) {
 
 TEST_F(PlayerFixture, presses_that_begin_over_the_ui_do_not_walk) {
   begin();
-  // A button in the top-left corner of the HUD canvas.
-  engine::GameObject& canvas = *M_Main::main->ui->gameObject().child(0);
-  engine::GameObject& button = world->createObject("Button", &canvas);
-  button.addComponent<engine::UiRect>().size = {200, 200};
-  button.addComponent<engine::Image>();
-  button.setLocalPosition({-440, 860, 0});  // centre at screen (100, 100)
+  addButton();
   const int base = static_cast<int>(world->frameCount());
   input.fn = [=](int frame, engine::InputFrame& out) {
     if (frame - base == 1) out.press({100, 100});
@@ -164,7 +180,157 @@ TEST_F(PlayerFixture, presses_that_begin_over_the_ui_do_not_walk) {
   EXPECT_TRUE(UI_Manager::InUI);
   EXPECT_FALSE(PlayerMove::playerMove->Moving());
   EXPECT_NEAR(glm::length(root().position()), 0.0f, 1e-6f);
-  EXPECT_FALSE(UI_Control::ui_Control->gameObject().child(0)->activeSelf());  // stick hidden
+  EXPECT_FALSE(stickShown());
+}
+
+TEST_F(PlayerFixture, a_touch_dragged_off_a_button_shows_the_ring_where_it_began) {
+  begin();
+  addButton();
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    const int f = frame - base;
+    if (f == 1) out.touch(0, engine::Touch::Phase::Began, {100, 100});
+    if (f == 2) out.touch(0, engine::Touch::Phase::Moved, {150, 100});  // still on the button
+    if (f == 3) out.touch(0, engine::Touch::Phase::Moved, {400, 100});  // off it, 300 to the right
+  };
+  steps(2);
+  EXPECT_TRUE(UI_Manager::InUI);
+  EXPECT_FALSE(stickShown());
+  steps(1);
+  EXPECT_FALSE(UI_Manager::InUI);
+  EXPECT_TRUE(stickShown());
+  UI_Control& stick = *UI_Control::ui_Control;
+  // The canvas point of screen (100, 100); the knob on the ring's edge towards the finger.
+  EXPECT_NEAR(stick.RingPosition().x, -440.0f, 1e-3f);
+  EXPECT_NEAR(stick.RingPosition().y, 860.0f, 1e-3f);
+  EXPECT_NEAR(stick.KnobPosition().x, -390.0f, 1e-3f);
+  steps(1);  // from there it creeps after the finger
+  EXPECT_NEAR(stick.RingPosition().x, -435.0f, 1e-3f);
+  EXPECT_NEAR(stick.RingPosition().y, 860.0f, 1e-3f);
+  steps(5);
+  EXPECT_TRUE(PlayerMove::playerMove->Moving());
+  EXPECT_GT(root().position().x, 0.0f);
+}
+
+TEST_F(PlayerFixture, pulling_back_into_the_dead_zone_eases_the_walk_out_and_stops) {
+  begin();
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    const int f = frame - base;
+    if (f == 1) out.press(kCentre);
+    if (f == 2) out.move(kCentre + glm::vec2(40, 0));   // inside the ring: it stays put
+    if (f == 30) out.move(kCentre + glm::vec2(3, 0));  // back near its centre, still held
+  };
+  steps(30);
+  ASSERT_FLOAT_EQ(UI_Control::speed, 1.0f);
+  float last = UI_Control::speed;
+  int frames = 0;
+  while (UI_Control::speed > 0.0f && frames < 60) {
+    steps(1);
+    ++frames;
+    EXPECT_LE(UI_Control::speed, last);
+    last = UI_Control::speed;
+  }
+  EXPECT_EQ(UI_Control::speed, 0.0f);
+  EXPECT_GT(frames, 10) << "eases out, not at once";
+  EXPECT_EQ(UI_Control::ui_Control->GetDir(), glm::vec3(0.0f));
+  const glm::vec3 p = root().position();
+  steps(1000);
+  EXPECT_EQ(root().position(), p);
+  EXPECT_TRUE(PlayerMove::playerMove->Moving());  // still held: walking on the spot
+}
+
+TEST_F(PlayerFixture, walking_keys_are_an_unseen_stick_at_full_deflection) {
+  const float s = 0.70710678f;
+  struct Case {
+    std::vector<std::string> keys;
+    glm::vec2 dir;  // x right, y up: world x and z
+  } cases[] = {
+      {{"W"}, {0, 1}},        {{"Up"}, {0, 1}},         {{"S"}, {0, -1}},    {{"Down"}, {0, -1}},
+      {{"A"}, {-1, 0}},       {{"Left"}, {-1, 0}},      {{"D"}, {1, 0}},     {{"Right"}, {1, 0}},
+      {{"W", "D"}, {s, s}},   {{"Down", "Left"}, {-s, -s}}, {{"W", "Right"}, {s, s}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.front() + (c.keys.size() > 1 ? "+" + c.keys.back() : ""));
+    begin();
+    holdKeys(c.keys, 1);
+    // The same smoothing as a stick at full deflection from its first frame.
+    for (float e : {0.25f, 0.458f, 0.632f, 0.777f, 0.897f, 0.998f, 1.0f}) {
+      steps(1);
+      EXPECT_NEAR(UI_Control::speed, e, 1e-3f);
+      EXPECT_FALSE(stickShown());
+    }
+    const glm::vec3 d = UI_Control::ui_Control->GetDir();
+    EXPECT_NEAR(d.x, c.dir.x, 1e-5f);
+    EXPECT_NEAR(d.y, c.dir.y, 1e-5f);
+    const glm::vec3 before = root().position();
+    const long long n = world->physicsStepCount();
+    steps(30);
+    const glm::vec3 walked = (root().position() - before) / static_cast<float>(world->physicsStepCount() - n);
+    EXPECT_NEAR(walked.x, c.dir.x * 0.08f, 1e-5f);
+    EXPECT_NEAR(walked.z, c.dir.y * 0.08f, 1e-5f);
+    EXPECT_TRUE(anm().getBool("Walk"));
+  }
+}
+
+TEST_F(PlayerFixture, letting_go_of_the_keys_eases_out_like_a_release) {
+  begin();
+  holdKeys({"D"}, 1, 30);
+  steps(30);
+  EXPECT_FALSE(anm().getBool("Walk"));
+  EXPECT_FALSE(PlayerMove::playerMove->Moving());
+  EXPECT_EQ(UI_Control::speed, 0.0f);
+  const float first = anm().getFloat("Speed");
+  EXPECT_GT(first, 0.8f);
+  EXPECT_LT(first, 1.0f);
+  steps(35);
+  EXPECT_NEAR(anm().getFloat("Speed"), 0.0f, 1e-5f);
+  const glm::vec3 p = root().position();
+  steps(10);
+  EXPECT_EQ(root().position(), p);
+  // Opposite keys cancel: no walking either.
+  holdKeys({"A", "D"}, 1);
+  steps(10);
+  EXPECT_EQ(root().position(), p);
+}
+
+TEST_F(PlayerFixture, a_drag_takes_over_from_the_keys_while_it_is_held) {
+  begin();
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    const int f = frame - base;
+    if (f == 1) out.keyDown("D");  // walking right, held throughout
+    if (f == 20) out.press(kCentre);
+    if (f == 21) out.move(kCentre + glm::vec2(0, -300));  // drag up: world +z
+    if (f == 60) out.release(kCentre + glm::vec2(0, -300));
+  };
+  steps(20);
+  const glm::vec3 a = root().position();
+  EXPECT_GT(a.x, 0.5f);
+  steps(40);
+  const glm::vec3 b = root().position();
+  EXPECT_TRUE(stickShown() || UI_Control::speed == 0.0f);
+  EXPECT_GT(b.z - a.z, 1.5f);
+  EXPECT_LT(b.x - a.x, 0.1f);
+  steps(30);  // the drag let go; the key still held walks right again
+  EXPECT_GT(root().position().x - b.x, 1.0f);
+  EXPECT_FALSE(stickShown());
+}
+
+TEST_F(PlayerFixture, keys_walk_after_a_click_on_a_button) {
+  begin();
+  addButton();
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    const int f = frame - base;
+    if (f == 1) out.press({100, 100});
+    if (f == 2) out.release({100, 100});
+    if (f == 5) out.keyDown("W");
+  };
+  steps(3);
+  EXPECT_TRUE(UI_Manager::InUI);
+  steps(20);
+  EXPECT_GT(root().position().z, 0.5f);
 }
 
 TEST_F(PlayerFixture, camera_pans_to_two_targets_in_a_row_on_the_timeline) {
