@@ -5,6 +5,7 @@ extern const GameModule coreModule;
 extern const GameModule playerModule;
 extern const GameModule logisticsModule;
 extern const GameModule upgradesModule;
+extern const GameModule guidanceModule;
 extern const GameModule toolsModule;
 }  // namespace game
 
@@ -18,6 +19,7 @@ const game::GameModule* const kModules[] = {
     &game::playerModule,
     &game::logisticsModule,
     &game::upgradesModule,
+    &game::guidanceModule,
     &game::toolsModule,
 };
 

@@ -217,6 +217,7 @@ void PlayerMove::ChangeCamera() {
 
 void PlayerMove::Register(engine::ComponentRegistry& r) {
   r.add<PlayerMove>("PlayerMove")
+      .field("target", &PlayerMove::target, engine::Required)
       .field("anm", &PlayerMove::anm, engine::Required)
       .field("cTarTrans", &PlayerMove::cTarTrans)
       .field("progressImg", &PlayerMove::progressImg)

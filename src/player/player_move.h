@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "guidance/target.h"
 #include "platform/animator.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
@@ -23,6 +24,7 @@ class PlayerMove : public engine::Component {
   static inline PlayerMove* playerMove = nullptr;
   static constexpr float MoveSpeed = 0.08f;  // world units per physics step at full stick
 
+  engine::Ref<Target> target;  // the guide pointer
   engine::Ref<engine::Animator> anm;
   std::vector<engine::Ref<engine::GameObject>> cTarTrans;
   engine::Ref<engine::Camera> mainCamera;
