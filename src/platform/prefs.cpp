@@ -3,9 +3,9 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -31,12 +31,14 @@ fs::path withSuffix(const fs::path& p, const std::string& suffix) {
 
 // Shortest text that reads back as the same float, so the file shows 0.1 and not
 // 0.10000000149011612.
+// (printf and strtod rather than to_chars: the web toolchain's C++ library has no float to_chars.)
 double floatForJson(float value) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  double out = value;
-  if (ec == std::errc()) std::from_chars(buf, end, out);
-  return out;
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) return std::strtod(buf, nullptr);
+  }
+  return value;
 }
 
 struct Parsed {
