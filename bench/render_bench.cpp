@@ -13,7 +13,7 @@
 #include "render/font.h"
 #include "render/scene.h"
 #include "render/ui_draw.h"
-#include "render/window.h"
+#include "host/desktop.h"
 
 namespace {
 
@@ -105,10 +105,10 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   }
   engine::World world;
   buildScene(world, state.range(0) != 0);
-  render::WindowOptions options;
+  host::WindowOptions options;
   options.vsync = false;
   std::string error;
-  auto window = render::Window::open(world, options, &error);
+  auto window = host::Window::open(world, options, &error);
   if (!window) {
     state.SkipWithError(error.c_str());
     return;

@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
-#include "render/window.h"
+#include "host/desktop.h"
 
 namespace app {
 
@@ -161,12 +161,12 @@ int runWindowed(const Options& options) {
   if (!loadScript(options, script)) return 2;
   auto world = start(options, nullptr);
   if (!world) return 1;
-  render::WindowOptions window;
+  host::WindowOptions window;
   window.recorded = script ? &*script : nullptr;  // the window owns the input source
   window.fullscreen = options.fullscreen;
   window.frames = options.frames;
   window.screenshot = options.screenshot;
-  return finish(options, *world, render::runWindow(*world, window));
+  return finish(options, *world, host::runWindow(*world, window));
 }
 
 int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources) {

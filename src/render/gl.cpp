@@ -1,7 +1,5 @@
 #include "render/gl.h"
 
-#include <SDL.h>
-
 #include <vector>
 
 namespace render::gl {
@@ -10,9 +8,9 @@ namespace render::gl {
 AIRPORT_GL_FUNCTIONS(AIRPORT_GL_DEFINE)
 #undef AIRPORT_GL_DEFINE
 
-bool load(std::string* error) {
+bool load(ProcLookup lookup, std::string* error) {
 #define AIRPORT_GL_LOAD(type, name)                                              \
-  name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));             \
+  name = reinterpret_cast<type>(lookup("gl" #name));                             \
   if (!name) {                                                                   \
     if (error) *error = "the GL driver has no gl" #name;                         \
     return false;                                                                \

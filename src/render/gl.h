@@ -1,5 +1,6 @@
-// The OpenGL ES 3.0 functions the renderer uses, loaded at run time through SDL so one binary
-// works on a GLES 3.0 context and on a desktop 3.3 core context (same function set). Only
+// The OpenGL ES 3.0 functions the renderer uses, loaded at run time through the host's lookup
+// (SDL on the desktop, the browser's WebGL 2 on the web) so one renderer works on a GLES 3.0
+// context, a desktop 3.3 core context and WebGL 2 (same function set). Only
 // the types and enums come from the Khronos header; no prototypes are linked.
 //
 // The function table is process-wide on purpose: GL entry points belong to the process (and
@@ -85,9 +86,12 @@ namespace render::gl {
 AIRPORT_GL_FUNCTIONS(AIRPORT_GL_DECLARE)
 #undef AIRPORT_GL_DECLARE
 
-// Loads every function through SDL_GL_GetProcAddress for the current context. On failure
-// returns false and names the first missing function in `error`.
-bool load(std::string* error);
+// The host's function lookup for the current context (SDL_GL_GetProcAddress and the like).
+using ProcLookup = void* (*)(const char* name);
+
+// Loads every function through `lookup`. On failure returns false and names the first missing
+// function in `error`.
+bool load(ProcLookup lookup, std::string* error);
 
 // Compiles and links a program from GLSL ES 3.00 bodies (without the #version line). On a
 // desktop core context the header becomes "#version 330 core"; the bodies are written to the

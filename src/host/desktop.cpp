@@ -1,4 +1,4 @@
-#include "render/window.h"
+#include "host/desktop.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -8,15 +8,13 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <set>
 
-#include "platform/input.h"
+#include "host/loop.h"
 #include "platform/resources.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
-namespace render {
+namespace host {
 
 namespace {
 
@@ -75,38 +73,25 @@ struct ContextAttempt {
 
 }  // namespace
 
-struct Window::Impl : engine::InputSource {
+struct Window::Impl {
   explicit Impl(engine::World& w) : world(w) {}
 
   engine::World& world;
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool videoStarted = false;
-  std::unique_ptr<Renderer> renderer;
-  engine::InputFrame pending;
-  std::map<SDL_FingerID, int> fingers;  // SDL's finger ids to small ones, lowest free first
-  Uint64 lastCounter = 0;
-  float dt = 1.0f / 60.0f;
+  std::unique_ptr<render::Renderer> renderer;
+  std::unique_ptr<LiveInput> input;
+  std::unique_ptr<FrameLoop> loop;
   bool closed = false;
   std::string description;
-  engine::InputSource* recorded = nullptr;
 
-  ~Impl() override {
-    world.setDrawHook(nullptr);
-    world.capture().setBackend(nullptr);
-    world.setInputSource(nullptr);
+  ~Impl() {
+    loop.reset();
     renderer.reset();  // its GL objects go while the context is still current
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
-  void poll(int frame, engine::InputFrame& out) override {
-    if (recorded) recorded->poll(frame, out);
-    out.pointer.insert(out.pointer.end(), pending.pointer.begin(), pending.pointer.end());
-    out.touches.insert(out.touches.end(), pending.touches.begin(), pending.touches.end());
-    out.keys.insert(out.keys.end(), pending.keys.begin(), pending.keys.end());
-    pending.clear();
   }
 
   bool open(const WindowOptions& options, std::string* error) {
@@ -155,7 +140,7 @@ struct Window::Impl : engine::InputSource {
         continue;
       }
       std::string why;
-      if (!gl::load(&why)) {
+      if (!render::gl::load(SDL_GL_GetProcAddress, &why)) {
         lastError = why;
         SDL_GL_DeleteContext(context);
         SDL_DestroyWindow(window);
@@ -163,13 +148,13 @@ struct Window::Impl : engine::InputSource {
         window = nullptr;
         continue;
       }
-      const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
-      const auto* renderer = reinterpret_cast<const char*>(gl::GetString(GL_RENDERER));
-      description = std::string(version ? version : "?") + " on " + (renderer ? renderer : "?");
+      const auto* version = reinterpret_cast<const char*>(render::gl::GetString(GL_VERSION));
+      const auto* name = reinterpret_cast<const char*>(render::gl::GetString(GL_RENDERER));
+      description = std::string(version ? version : "?") + " on " + (name ? name : "?");
       if (a.samples > 0) description += ", " + std::to_string(a.samples) + "x MSAA";
-      if (this->tryRenderer(!a.es, &why)) break;
+      renderer = render::Renderer::create(world.resources().dir(), !a.es, &why);
+      if (renderer) break;
       lastError = why;
-      this->renderer.reset();
       SDL_GL_DeleteContext(context);
       SDL_DestroyWindow(window);
       context = nullptr;
@@ -181,23 +166,10 @@ struct Window::Impl : engine::InputSource {
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
-    recorded = options.recorded;
-    world.setInputSource(this);
+    input = std::make_unique<LiveInput>(options.recorded);
+    loop = std::make_unique<FrameLoop>(world, *input, renderer.get(), LoopOptions{options.frames, options.screenshot});
     world.setScreenSize(drawableSize());
-    world.setDrawHook([this] { renderer->draw(world, drawableSize(), dt); });
-    world.capture().setBackend([this](const std::filesystem::path& png) {
-      std::string why;
-      if (renderer->capture(png, &why)) return true;
-      world.log().write("screenshot: " + why);
-      return false;
-    });
-    lastCounter = SDL_GetPerformanceCounter();
     return true;
-  }
-
-  bool tryRenderer(bool desktop, std::string* error) {
-    renderer = Renderer::create(world.resources().dir(), desktop, error);
-    return renderer != nullptr;
   }
 
   glm::ivec2 drawableSize() const {
@@ -214,19 +186,8 @@ struct Window::Impl : engine::InputSource {
     return {x * d.x / std::max(ww, 1), y * d.y / std::max(wh, 1)};
   }
 
-  int fingerId(SDL_FingerID id, bool create) {
-    auto it = fingers.find(id);
-    if (it != fingers.end()) return it->second;
-    if (!create) return -1;
-    std::set<int> used;
-    for (const auto& [sdl, mine] : fingers) used.insert(mine);
-    int next = 0;
-    while (used.count(next)) ++next;
-    fingers[id] = next;
-    return next;
-  }
-
   void pumpEvents() {
+    engine::InputFrame& pending = input->pending();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -257,13 +218,13 @@ struct Window::Impl : engine::InputSource {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
           const glm::vec2 p = glm::vec2(e.tfinger.x, e.tfinger.y) * glm::vec2(drawableSize());
-          const int id = fingerId(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+          const int id = input->finger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
           if (id < 0) break;
           const auto phase = e.type == SDL_FINGERDOWN   ? engine::Touch::Phase::Began
                              : e.type == SDL_FINGERUP ? engine::Touch::Phase::Ended
                                                       : engine::Touch::Phase::Moved;
           pending.touch(id, phase, p);
-          if (e.type == SDL_FINGERUP) fingers.erase(e.tfinger.fingerId);
+          if (e.type == SDL_FINGERUP) input->releaseFinger(e.tfinger.fingerId);
           break;
         }
         case SDL_KEYDOWN:
@@ -282,14 +243,10 @@ struct Window::Impl : engine::InputSource {
 
   bool frame(float fixedDt) {
     pumpEvents();
-    if (closed) return false;
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double measured = static_cast<double>(now - lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency());
-    lastCounter = now;
-    dt = fixedDt > 0.0f ? fixedDt : static_cast<float>(std::min(measured, 1.0));
-    if (world.frameCount() == 0 && fixedDt <= 0.0f) dt = 1.0f / 60.0f;
-    world.setScreenSize(drawableSize());
-    world.step(dt);
+    if (closed || loop->done()) return false;
+    const double now =
+        static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    loop->frame(now, drawableSize(), fixedDt);
     SDL_GL_SwapWindow(window);
     return true;
   }
@@ -305,7 +262,7 @@ std::unique_ptr<Window> Window::open(engine::World& world, const WindowOptions& 
   {
     // The system's display and GL driver libraries keep one-off allocations for the life of
     // the process; leak checks of sanitizer builds are about our code, not theirs.
-    LeakCheckPause pause;
+    [[maybe_unused]] LeakCheckPause pause;
     opened = impl->open(options, &why);
   }
   if (!opened) {
@@ -318,6 +275,7 @@ std::unique_ptr<Window> Window::open(engine::World& world, const WindowOptions& 
 bool Window::frame(float fixedDt) { return impl_->frame(fixedDt); }
 glm::ivec2 Window::drawableSize() const { return impl_->drawableSize(); }
 const std::string& Window::contextDescription() const { return impl_->description; }
+int Window::exitCode() const { return impl_->loop->exitCode(); }
 
 int runWindow(engine::World& world, const WindowOptions& options) {
   std::string error;
@@ -326,19 +284,10 @@ int runWindow(engine::World& world, const WindowOptions& options) {
     std::cerr << "airport: " << error << "\n";
     return 2;
   }
-  int code = 0;
-  for (long long frame = 1; options.frames <= 0 || frame <= options.frames; ++frame) {
-    const bool last = options.frames > 0 && frame == options.frames;
-    const int writtenBefore = world.capture().writtenCount();
-    if (last && !options.screenshot.empty()) world.capture().requestCapture(options.screenshot);
-    if (!window->frame()) break;
-    if (last && !options.screenshot.empty() && world.capture().writtenCount() == writtenBefore) {
-      std::cerr << "airport: could not write the screenshot " << options.screenshot << "\n";
-      code = 1;
-    }
+  while (window->frame()) {
   }
   world.prefs().flush();
-  return code;
+  return window->exitCode();
 }
 
-}  // namespace render
+}  // namespace host

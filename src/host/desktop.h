@@ -1,7 +1,6 @@
-// The windowed backend: an SDL2 window with an OpenGL ES 3.0 context (desktop 3.3 core as a
-// fallback) that feeds the world's input, steps it with measured frame time, draws it at the
-// world's draw hook and serves its screen captures. The app shell is the only caller; game
-// code never sees this.
+// The desktop host: an SDL2 window with an OpenGL ES 3.0 context (desktop 3.3 core as a
+// fallback) whose events feed the frame loop, which steps the world with measured frame time
+// and draws it. The app shell is the only caller; game code never sees this.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +11,7 @@
 #include "platform/input.h"
 #include "platform/world.h"
 
-namespace render {
+namespace host {
 
 struct WindowOptions {
   glm::ivec2 size{540, 960};  // portrait 9:16 by default, resizable
@@ -35,18 +34,20 @@ int runWindow(engine::World& world, const WindowOptions& options);
 // The same window, driven one frame at a time (benchmarks, tests).
 class Window {
  public:
-  // Null with `error` set (and `exitCode` 2) when there is no display or no GL context.
+  // Null with `error` set when there is no display or no GL context.
   static std::unique_ptr<Window> open(engine::World& world, const WindowOptions& options, std::string* error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
   // Handles pending events, steps the world by the measured frame time (or `fixedDt` when
-  // positive), draws and presents. False once the window has been closed.
+  // positive), draws and presents. False once the window has been closed or its frames are done.
   bool frame(float fixedDt = 0.0f);
   glm::ivec2 drawableSize() const;
   // "OpenGL ES 3.0 ..." or "OpenGL 3.3 core ...": what the context turned out to be.
   const std::string& contextDescription() const;
+  // 0, or 1 when the screenshot of the last frame could not be written.
+  int exitCode() const;
 
  private:
   struct Impl;
@@ -54,4 +55,4 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace render
+}  // namespace host

@@ -12,7 +12,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "render/images.h"
-#include "render/window.h"
+#include "host/desktop.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ bool isGold(Pixel p) { return p.r > 200 && p.g > 150 && p.g < 225 && p.b < 120; 
 
 }  // namespace
 
-TEST(RenderWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
+TEST(DesktopWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   engine::World world;
   const auto issues = world.resources().loadScene(galleryPath());
@@ -49,10 +49,10 @@ TEST(RenderWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
 
   const auto shot = std::filesystem::path(testing::TempDir()) / "airport_gallery.png";
   std::filesystem::remove(shot);
-  render::WindowOptions options;
+  host::WindowOptions options;
   options.frames = 5;
   options.screenshot = shot;
-  ASSERT_EQ(render::runWindow(world, options), 0);
+  ASSERT_EQ(host::runWindow(world, options), 0);
   EXPECT_EQ(world.frameCount(), 5);
 
   std::string error;
@@ -79,7 +79,7 @@ TEST(RenderWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
   EXPECT_GT(gold, 50);
 }
 
-TEST(RenderWindow, recorded_input_reaches_the_ui_through_the_window) {
+TEST(DesktopWindow, recorded_input_reaches_the_ui_through_the_window) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   engine::World world;
   ASSERT_TRUE(world.resources().loadScene(galleryPath()).empty());
@@ -98,14 +98,14 @@ TEST(RenderWindow, recorded_input_reaches_the_ui_through_the_window) {
       if (frame == 3) out.release(p);
     }
   } tap(world, upgrade);
-  render::WindowOptions options;
+  host::WindowOptions options;
   options.frames = 4;
   options.recorded = &tap;
-  ASSERT_EQ(render::runWindow(world, options), 0);
+  ASSERT_EQ(host::runWindow(world, options), 0);
   EXPECT_EQ(clicks, 1);
 }
 
-TEST(RenderWindow, without_a_display_it_says_so_and_returns_2) {
+TEST(DesktopWindow, without_a_display_it_says_so_and_returns_2) {
   // Hide the display from this process for the call only.
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -116,7 +116,7 @@ TEST(RenderWindow, without_a_display_it_says_so_and_returns_2) {
   unsetenv("SDL_VIDEODRIVER");
   engine::World world;
   testing::internal::CaptureStderr();
-  const int code = render::runWindow(world, {});
+  const int code = host::runWindow(world, {});
   const std::string err = testing::internal::GetCapturedStderr();
   if (display) setenv("DISPLAY", saved[0].c_str(), 1);
   if (wayland) setenv("WAYLAND_DISPLAY", saved[1].c_str(), 1);
