@@ -286,7 +286,7 @@ int runWindow(engine::World& world, const WindowOptions& options) {
   }
   while (window->frame()) {
   }
-  world.prefs().flush();
+  world.suspend();
   return window->exitCode();
 }
 

@@ -69,7 +69,7 @@ bool FrameLoop::frame(double now, glm::ivec2 drawable, float fixedDt) {
 void FrameLoop::pause() {
   if (paused_) return;
   paused_ = true;
-  world_.prefs().flush();
+  world_.suspend();
 }
 
 void FrameLoop::resume() {

@@ -58,8 +58,9 @@ class FrameLoop {
   // nothing more. While paused nothing steps and it returns true.
   bool frame(double now, glm::ivec2 drawable, float fixedDt = 0.0f);
 
-  // The window or page went out of sight: nothing steps, and the store is flushed now, since the
-  // system may end a background app without asking. resume() picks up where the game was; the
+  // The window or page went out of sight: nothing steps, and the world is suspended now (what
+  // is in flight saved, the store flushed), since the system may end a background app without
+  // asking. resume() picks up where the game was; the
   // time away does not count as game time.
   void pause();
   void resume();
