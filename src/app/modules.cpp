@@ -6,6 +6,7 @@ extern const GameModule playerModule;
 extern const GameModule logisticsModule;
 extern const GameModule upgradesModule;
 extern const GameModule guidanceModule;
+extern const GameModule unlockingModule;
 extern const GameModule toolsModule;
 }  // namespace game
 
@@ -20,6 +21,7 @@ const game::GameModule* const kModules[] = {
     &game::logisticsModule,
     &game::upgradesModule,
     &game::guidanceModule,
+    &game::unlockingModule,
     &game::toolsModule,
 };
 

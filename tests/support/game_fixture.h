@@ -34,6 +34,7 @@ class GameFixture : public ::testing::Test {
     app::GameConfig c;
     c.dataDir = data;
     c.input = input;
+    c.fps = fps;
     std::string error;
     world = app::startGame(c, error);
     if (!world) {
@@ -55,6 +56,7 @@ class GameFixture : public ::testing::Test {
 
   test_support::ScratchFolder scratch;
   fs::path data = scratch.path();
+  float fps = 60.0f;  // 50 gives one physics step per frame
   std::unique_ptr<engine::World> world;
 };
 

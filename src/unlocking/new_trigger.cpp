@@ -1,0 +1,347 @@
+#include "unlocking/new_trigger.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "core/game_context.h"
+#include "core/m_coin.h"
+#include "platform/object_tweens.h"
+#include "platform/physics.h"
+#include "player/player_move.h"
+
+namespace game {
+
+// ---------------------------------------------------------------------------------------------
+// The broadcast
+
+void Checked::Add(NewTrigger& zone) { zones_.emplace_back(zone); }
+
+void Checked::Remove(const NewTrigger& zone) {
+  std::erase_if(zones_, [&](const engine::Ref<NewTrigger>& z) { return !z || z.get() == &zone; });
+}
+
+void Checked::operator()() const {
+  // A copy: zones switched on during the call are reached by the nested broadcast of the zone
+  // that switched them on, and zones that go away meanwhile are skipped.
+  const auto zones = zones_;
+  for (const auto& z : zones) {
+    // A zone of a level on its way out, or switched off with its site, takes no part.
+    if (NewTrigger* zone = z.get(); zone && zone->gameObject().activeInHierarchy()) zone->CheckNeed();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The zone
+
+std::string NewTrigger::SaveKey() const { return BuildTypeName(buildType) + std::to_string(typeNum); }
+
+void NewTrigger::onCreate() {
+  if (engine::GameObject* pad = PayPad()) {
+    if (engine::GameObject* fill = pad->child(3)) filled = fill->getComponent<engine::Image>();
+    oriSacle = pad->localScale();
+  }
+  auto& prefs = world().prefs();
+  if (!prefs.hasKey(SaveKey())) {
+    prefs.setInt(SaveKey(), needMaxNum);
+    prefs.flush();
+  }
+  needMoney = prefs.getInt(SaveKey());
+  check.Add(*this);
+  bindAction("SolveBug", [this] { SolveBug(); });
+}
+
+void NewTrigger::onFirstFrame() {
+  ShowNeedMoney();
+  if (needMoney <= 0) {
+    engine::GameObject* pad = PayPad();
+    if (!pad || !pad->activeSelf()) return;
+    Unlocked();
+  }
+  RefreshFilled();
+}
+
+void NewTrigger::onFrame() {
+  if (!hideAfterPan) return;
+  const PlayerMove* pm = PlayerMove::playerMove;
+  engine::GameObject* pad = PayPad();
+  const bool queued = pm && pad &&
+                      std::any_of(pm->cTarTrans.begin(), pm->cTarTrans.end(),
+                                  [pad](const engine::Ref<engine::GameObject>& t) { return t.get() == pad; });
+  if (queued) return;
+  hideAfterPan = false;
+  if (pad) pad->setActive(false);
+}
+
+void NewTrigger::onDestroyed() { check.Remove(*this); }
+
+void NewTrigger::ShowNeedMoney() {
+  if (auto* t = numText.get()) t->text = std::to_string(needMoney);
+}
+
+void NewTrigger::LockTime() {
+  isLocked = true;
+  isLockedTime = true;
+  engine::Ref<NewTrigger> self(*this);
+  world().tweens().timer(0.5f, gameObject().lifeRef()).onComplete([self] {
+    if (self) self->isLockedTime = false;
+  });
+}
+
+void NewTrigger::GetCoin() {
+  RefreshFilled();
+  world().prefs().setInt(SaveKey(), needMoney);
+  if (needMoney <= 0) Unlocked();
+}
+
+void NewTrigger::RefreshFilled() {
+  auto* f = filled.get();
+  if (!f) return;
+  // A zone that costs nothing is full rather than a division by zero.
+  f->fillAmount = needMaxNum <= 0 ? 1.0f
+                                  : static_cast<float>(needMaxNum - needMoney) / static_cast<float>(needMaxNum);
+}
+
+bool NewTrigger::IsUnlock() const {
+  auto& prefs = World().prefs();
+  if (!prefs.hasKey(SaveKey())) prefs.setInt(SaveKey(), needMaxNum);
+  return prefs.getInt(SaveKey()) <= 0;
+}
+
+void NewTrigger::SolveBug() {
+  if (buildType != BuildType::addPlane || !IsUnlock()) return;
+  if (engine::GameObject* pad = PayPad()) pad->setActive(false);
+}
+
+void NewTrigger::DropPadPan() {
+  PlayerMove* pm = PlayerMove::playerMove;
+  engine::GameObject* pad = PayPad();
+  if (!pm || !pad) return;
+  auto& queue = pm->cTarTrans;
+  auto it = std::find_if(queue.begin(), queue.end(),
+                         [pad](const engine::Ref<engine::GameObject>& t) { return t.get() == pad; });
+  if (it == queue.end()) return;
+  // The front target's pan has started once the player is held for it.
+  if (it == queue.begin() && pm->LimitMove()) {
+    hideAfterPan = true;
+    return;
+  }
+  queue.erase(it);
+}
+
+void NewTrigger::Unlocked() {
+  if (unlocked) return;
+  unlocked = true;
+  for (const auto& z : nextUnlock) {
+    if (NewTrigger* next = z.get()) next->gameObject().setActive(true);
+  }
+  if (engine::GameObject* pad = PayPad()) pad->setActive(false);
+  DropPadPan();
+  if (engine::GameObject* built = Built()) built->setActive(true);
+  // No more enter, stay or leave: the trigger volume goes with the payment.
+  for (const auto& c : gameObject().components()) {
+    if (auto* col = dynamic_cast<engine::Collider*>(c.get())) col->enabled = false;
+  }
+  auto& prefs = world().prefs();
+  const std::string look = "lookManager" + std::to_string(typeNum);
+  if (buildType == BuildType::manager && !moveCamera && !prefs.hasKey(look)) {
+    prefs.setInt(look, 0);
+    if (PlayerMove::playerMove && Built()) PlayerMove::playerMove->cTarTrans.emplace_back(*Built());
+    moveCamera = true;
+  }
+  if (buildType == BuildType::manager || buildType == BuildType::hr) return;
+  check();
+  if (buildType == BuildType::addPlane) {
+    if (addPlane) addPlane(*this);
+    invoke("SolveBug", 0.1f);
+  }
+}
+
+void NewTrigger::CheckNeed() {
+  if (topNeed.empty()) return;
+  for (const auto& t : topNeed) {
+    if (!t || !t->IsUnlock()) return;
+  }
+  if (!IsUnlock()) {
+    invoke("SolveBug", 0.1f);
+    if (engine::GameObject* pad = PayPad()) {
+      pad->setActive(true);
+      const bool pans = buildType == BuildType::next || (buildType == BuildType::addPlane && typeNum % 2 != 0);
+      if (pans && !moveCamera) {
+        if (PlayerMove::playerMove) PlayerMove::playerMove->cTarTrans.emplace_back(*pad);
+        moveCamera = true;
+      }
+    }
+  }
+  if (buildType == BuildType::manager || buildType == BuildType::hr) Unlocked();
+  if (IsUnlock() && Built() && !Built()->activeSelf()) Unlocked();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Standing on the zone
+
+void NewTrigger::onTriggerEnter(engine::Collider& other) {
+  if (other.gameObject().name() != "PlayerRoot") return;
+  if (engine::GameObject* pad = PayPad()) {
+    padScale.kill();
+    padScale = engine::tweenScale(*pad, oriSacle * 1.2f, 0.3f);
+  }
+  if (!isLockedTime) isLocked = false;
+}
+
+void NewTrigger::onTriggerLeave(engine::Collider& other) {
+  const engine::GameObject& o = other.gameObject();
+  if (o.name() == "PlayerRoot") {
+    if (engine::GameObject* pad = PayPad()) {
+      padScale.kill();
+      padScale = engine::tweenScale(*pad, oriSacle, 0.3f);
+    }
+  }
+  // The wider "Player" collider leaving means the player has really walked off: slow again.
+  if (o.tag() == "Player" && o.name() == "Player") {
+    getNeedTime = 0;
+    payCount = 1;
+    fixMaxNeedTime = maxNeedTime;
+  }
+}
+
+void NewTrigger::onTriggerStay(engine::Collider& other) {
+  engine::GameObject* pad = PayPad();
+  if (!pad || !pad->activeSelf() || world().input().primaryHeld() || isLocked) return;
+  if (M_Coin::Coin() > 0 && needMoney > 0 && other.gameObject().name() == "PlayerRoot") ++getNeedTime;
+  if (getNeedTime <= fixMaxNeedTime) return;
+  getNeedTime = 0;
+  if (fixMaxNeedTime > minNeedTime) {
+    --fixMaxNeedTime;
+    if (fixMaxNeedTime == minNeedTime) payCount = 20;
+  }
+  PlayerMove* pm = PlayerMove::playerMove;
+  if (M_Coin::Coin() >= payCount && needMoney >= payCount) {
+    M_Coin::GetCoin(-payCount);
+    for (int i = 0; i < payCount; ++i) {
+      --needMoney;
+      if (pm) pm->OnLoseMoney();
+      GetCoin();
+    }
+  } else {
+    --needMoney;
+    M_Coin::GetCoin(-1);
+    if (pm) pm->OnLoseMoney();
+    GetCoin();
+  }
+  ShowNeedMoney();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Level data and its checks
+
+namespace {
+
+const engine::GameObject& rootOf(const engine::GameObject& o) {
+  const engine::GameObject* r = &o;
+  while (r->parent() && r->parent()->parent()) r = r->parent();  // stop below the scene root
+  return *r;
+}
+
+void collectZones(const engine::GameObject& o, std::vector<const NewTrigger*>& out) {
+  if (auto* z = o.getComponent<NewTrigger>()) out.push_back(z);
+  for (std::size_t i = 0; i < o.childCount(); ++i) collectZones(*o.child(i), out);
+}
+
+// Plays the zone graph through as a player would, paying every zone that becomes payable, and
+// returns the zones paid (or opened for nothing) along the way.
+std::set<const NewTrigger*> reachableZones(const std::vector<const NewTrigger*>& zones) {
+  std::set<const NewTrigger*> open;    // unlocked
+  std::set<const NewTrigger*> saved;   // unlocked with a saved cost of 0: what IsUnlock sees
+  std::set<const engine::GameObject*> switchedOn;
+  auto isOn = [&](const engine::GameObject* o) {
+    for (; o && o->parent(); o = o->parent())
+      if (!o->activeSelf() && !switchedOn.count(o)) return false;
+    return true;
+  };
+  auto unlock = [&](const NewTrigger* z, bool paid) {
+    open.insert(z);
+    if (paid || z->needMaxNum <= 0) saved.insert(z);
+    for (const auto& n : z->nextUnlock)
+      if (n) switchedOn.insert(&n->gameObject());
+    if (z->gameObject().childCount() > 1) switchedOn.insert(z->gameObject().child(1));
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const NewTrigger* z : zones) {
+      if (open.count(z) || !isOn(&z->gameObject())) continue;
+      const engine::GameObject* pad = z->gameObject().child(0);
+      bool ready;
+      if (z->topNeed.empty()) {
+        ready = pad && pad->activeSelf();
+      } else {
+        ready = std::all_of(z->topNeed.begin(), z->topNeed.end(),
+                            [&](const engine::Ref<NewTrigger>& t) { return t && saved.count(t.get()); });
+      }
+      if (!ready) continue;
+      const bool free = z->buildType == BuildType::manager || z->buildType == BuildType::hr;
+      unlock(z, !free || z->topNeed.empty());
+      changed = true;
+    }
+  }
+  return open;
+}
+
+void checkZone(const NewTrigger& z, engine::LayoutCheck& out) {
+  const engine::GameObject& o = z.gameObject();
+  const engine::GameObject* pad = o.child(0);
+  if (!pad) {
+    out.problem("", "child 0 must be the pay pad; the zone has no children");
+  } else if (!pad->child(3) || !pad->child(3)->getComponent<engine::Image>()) {
+    out.problem("", "child 3 of the pay pad \"" + pad->name() + "\" must carry the fill Image");
+  }
+  if (!o.child(1)) out.problem("", "child 1 must be the built object");
+  if (z.needMaxNum <= 0 && z.buildType != BuildType::manager && z.buildType != BuildType::hr)
+    out.problem("needMaxNum", "a zone that is paid for must cost more than 0, got " + std::to_string(z.needMaxNum));
+
+  std::vector<const NewTrigger*> zones;
+  collectZones(rootOf(o), zones);
+  for (const NewTrigger* other : zones) {
+    if (other == &z) continue;
+    if (other->buildType == z.buildType && other->typeNum == z.typeNum)
+      out.problem("typeNum", "shares its save key \"" + z.SaveKey() + "\" with " + other->gameObject().path());
+    const bool free = z.buildType == BuildType::manager || z.buildType == BuildType::hr;
+    if (free && z.needMaxNum > 0) {
+      for (const auto& t : other->topNeed) {
+        if (t.get() == &z)
+          out.problem("needMaxNum", "a " + std::string(BuildTypeName(z.buildType)) +
+                                        " zone opens without payment, so with a cost of " +
+                                        std::to_string(z.needMaxNum) + " it never counts as paid for " +
+                                        other->gameObject().path() + ", which needs it");
+      }
+    }
+  }
+  if (z.buildType == BuildType::addPlane) {
+    const engine::GameObject* gp = o.parent() ? o.parent()->parent() : nullptr;
+    bool hasControl = false;
+    if (gp) {
+      for (const auto& c : gp->components()) {
+        const auto* kind = o.world().registry().kindOf(*c);
+        hasControl = hasControl || (kind && kind->name == "AirportControl");
+      }
+    }
+    if (!hasControl) out.problem("", "an addPlane zone's grandparent must carry the wing's AirportControl");
+  }
+  if (!reachableZones(zones).count(&z))
+    out.problem("topNeed", "can never be paid: no chain of zones from one that starts payable leads here");
+}
+
+}  // namespace
+
+void NewTrigger::Register(engine::ComponentRegistry& r) {
+  r.add<NewTrigger>("NewTrigger")
+      .field("topNeed", &NewTrigger::topNeed)
+      .field("nextUnlock", &NewTrigger::nextUnlock)
+      .enumField("buildType", &NewTrigger::buildType, BuildTypeNames())
+      .field("typeNum", &NewTrigger::typeNum)
+      .field("needMaxNum", &NewTrigger::needMaxNum)
+      .field("numText", &NewTrigger::numText)
+      .check(checkZone);
+}
+
+}  // namespace game

@@ -1,0 +1,430 @@
+#include "unlocking/new_trigger.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/modules.h"
+#include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "platform/physics.h"
+#include "player/player_move.h"
+#include "support/game_fixture.h"
+
+using namespace game;
+using testing_support::GameFixture;
+
+namespace {
+
+struct FnInput : engine::InputSource {
+  std::function<void(int, engine::InputFrame&)> fn;
+  void poll(int frame, engine::InputFrame& out) override {
+    if (fn) fn(frame, out);
+  }
+};
+
+struct Tick {
+  int after;
+  int paid;
+};
+bool operator==(const Tick& a, const Tick& b) { return a.after == b.after && a.paid == b.paid; }
+std::ostream& operator<<(std::ostream& os, const Tick& t) { return os << t.paid << " after " << t.after; }
+
+struct ZoneSpec {
+  const char* name;
+  BuildType type = BuildType::ori;
+  int typeNum = 0;
+  int cost = 100;
+  bool padVisible = true;
+  bool active = true;  // false: dormant until a zone before it switches it on
+  glm::vec3 at{0.0f};
+};
+
+// Zones built in code under a switched-off group of the level, then switched on together, the
+// way a level file would create them. Played at 50 frames per second: one physics step a frame.
+class Zones : public GameFixture {
+ protected:
+  void begin() {
+    fps = 50.0f;
+    start(&input);
+    steps(1);
+    group = &world->createObject("Zones", M_Main::main->level->Instance());
+    group->setActive(false);
+    group->setPosition({40.0f, 0.0f, 40.0f});  // clear of everything the level holds
+  }
+
+  NewTrigger& zone(const ZoneSpec& s) {
+    auto& o = world->createObject(s.name, group);
+    o.setActive(s.active);
+    o.setLocalPosition(s.at);
+    auto& pad = world->createObject("Pad", &o);
+    pad.setActive(s.padVisible);
+    for (const char* n : {"Base", "Outline", "Label", "Fill"}) world->createObject(n, &pad);
+    auto& label = pad.child(2)->addComponent<engine::Text>();
+    pad.child(3)->addComponent<engine::Image>().fillMethod = engine::FillMethod::Radial;
+    world->createObject("Built", &o).setActive(false);
+    auto& box = o.addComponent<engine::BoxCollider>();
+    box.isTrigger = true;
+    box.size = {2.0f, 1.0f, 2.0f};
+    auto& z = o.addComponent<NewTrigger>();
+    z.buildType = s.type;
+    z.typeNum = s.typeNum;
+    z.needMaxNum = s.cost;
+    z.numText = label;
+    return z;
+  }
+
+  void go() {
+    group->setActive(true);
+    steps(1);
+  }
+
+  PlayerMove& player() { return *PlayerMove::playerMove; }
+  void stand(const NewTrigger& z, glm::vec3 offset = {}) { player().gameObject().setPosition(z.gameObject().position() + offset); }
+  void walkAway() { player().gameObject().setPosition({-40.0f, 0.0f, -40.0f}); }
+
+  // Steps one physics step at a time and notes, for every step the wallet changed, how many
+  // counted steps it took and what was paid.
+  std::vector<Tick> ticks(int count, int limit = 400) {
+    std::vector<Tick> out;
+    int since = 0;
+    for (int i = 0; i < limit && static_cast<int>(out.size()) < count; ++i) {
+      const int before = M_Coin::Coin();
+      steps(1);
+      ++since;
+      if (M_Coin::Coin() != before) {
+        out.push_back({since, before - M_Coin::Coin()});
+        since = 0;
+      }
+    }
+    return out;
+  }
+
+  // The first wait also holds the step that only raised enter.
+  static std::vector<Tick> slowThenFast(int firstWait, int slowTicks, int fastTicks) {
+    std::vector<Tick> out;
+    for (int k = 0; k < slowTicks; ++k) out.push_back({firstWait - k + (k == 0 ? 1 : 0), 1});
+    out.push_back({3, 20});
+    for (int k = 1; k < fastTicks; ++k) out.push_back({2, 20});
+    return out;
+  }
+
+  FnInput input;
+  engine::GameObject* group = nullptr;
+};
+
+
+TEST_F(Zones, first_visit_pays_ten_slow_coins_then_twenties_and_walking_off_starts_slow_again) {
+  begin();
+  auto& z = zone({"Pay", BuildType::ori, 1, 900});
+  go();
+  stand(z);
+  EXPECT_EQ(ticks(13), slowThenFast(13, 10, 3));
+  EXPECT_EQ(z.needMoney, 900 - 10 - 60);
+  EXPECT_EQ(world->prefs().getInt("ori1"), z.needMoney);
+
+  // Only the narrow PlayerRoot capsule steps off the edge: the wider "Player" collider is still
+  // inside, so the rhythm holds.
+  stand(z, {1.45f, 0.0f, 0.0f});
+  steps(5);
+  stand(z);
+  steps(1);
+  EXPECT_EQ(z.FixMaxNeedTime(), 1);
+  EXPECT_EQ(z.PayCount(), 20);
+
+  walkAway();
+  steps(2);
+  stand(z);
+  EXPECT_EQ(ticks(9), slowThenFast(9, 6, 3));
+}
+
+TEST_F(Zones, payments_wait_for_coins_and_a_lifted_finger_and_never_overdraw) {
+  struct Case {
+    const char* what;
+    int typeNum;
+    int wallet;
+    int cost;
+    std::vector<Tick> expected;
+    int leftToPay;
+  };
+  std::vector<Tick> sevenOnes = slowThenFast(13, 10, 1);
+  for (int i = 0; i < 7; ++i) sevenOnes.push_back({2, 1});
+  std::vector<Tick> fiveOnes = slowThenFast(13, 10, 0);
+  fiveOnes.pop_back();  // no twenty: five coins are left in the wallet
+  fiveOnes.push_back({3, 1});
+  for (int i = 0; i < 4; ++i) fiveOnes.push_back({2, 1});
+  const Case cases[] = {
+      {"seven left with plenty in the wallet go in one by one", 1, 1000, 37, sevenOnes, 0},
+      {"five coins in the wallet with 100 left", 2, 15, 110, fiveOnes, 95},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    begin();
+    M_Coin::GetCoin(c.wallet - M_Coin::Coin());
+    auto& z = zone({"Pay", BuildType::ori, c.typeNum, c.cost});
+    go();
+    stand(z);
+    EXPECT_EQ(ticks(static_cast<int>(c.expected.size()) + 1), c.expected);
+    EXPECT_EQ(z.needMoney, c.leftToPay);
+    EXPECT_GE(M_Coin::Coin(), 0);
+  }
+}
+
+TEST_F(Zones, an_empty_wallet_or_a_finger_on_the_screen_holds_the_count_where_it_stood) {
+  begin();
+  M_Coin::GetCoin(-M_Coin::Coin());
+  auto& z = zone({"Pay", BuildType::ori, 1, 100});
+  go();
+  stand(z);
+  steps(7);  // enter, then 6 counted steps... of nothing: the wallet is empty
+  EXPECT_TRUE(ticks(1, 60).empty());
+  M_Coin::GetCoin(50);
+  steps(6);  // 6 counted steps
+  bool held = true;
+  input.fn = [&](int, engine::InputFrame& out) {
+    if (held) out.press({100.0f, 100.0f});
+  };
+  steps(30);  // held: nothing counts
+  held = false;
+  input.fn = [](int, engine::InputFrame& out) { out.release({100.0f, 100.0f}); };
+  steps(1);
+  input.fn = nullptr;
+  // 13 counted steps in all: 6 before the finger, the release frame, then 6 more.
+  const auto t = ticks(1);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].after, 6);
+  EXPECT_EQ(z.needMoney, 99);
+}
+
+TEST_F(Zones, a_part_payment_survives_a_restart_in_the_label_and_the_fill) {
+  begin();
+  auto& z = zone({"Pay", BuildType::cus, 4, 100});
+  go();
+  z.needMoney = 64;  // as if 36 coins had gone in
+  z.GetCoin();
+  world->prefs().setInt("cus4", 63);
+  begin();
+  auto& again = zone({"Pay", BuildType::cus, 4, 100});
+  go();
+  EXPECT_EQ(again.needMoney, 63);
+  EXPECT_EQ(again.numText->text, "63");
+  EXPECT_FLOAT_EQ(again.Filled()->fillAmount, 0.37f);
+  EXPECT_TRUE(again.gameObject().child(0)->activeSelf());
+  EXPECT_FALSE(again.gameObject().child(1)->activeSelf());
+}
+
+// A small graph: a start pad, a counter behind it, a manager zone opening with the counter, an
+// addPlane pad of each parity after that, a next pad last.
+class Graph : public Zones {
+ protected:
+  void build() {
+    start_ = &zone({"Start", BuildType::ori, 0, 5});
+    counter = &zone({"Counter", BuildType::cus, 0, 5, false, false, {4, 0, 0}});
+    manager = &zone({"Manager", BuildType::manager, 0, 0, false, false, {8, 0, 0}});
+    even = &zone({"PlaneEven", BuildType::addPlane, 2, 5, false, false, {0, 0, 4}});
+    odd = &zone({"PlaneOdd", BuildType::addPlane, 3, 5, false, false, {4, 0, 4}});
+    start_->nextUnlock = {*counter};
+    counter->topNeed = {*start_};
+    counter->nextUnlock = {*manager, *even, *odd};
+    manager->topNeed = {*counter};
+    even->topNeed = {*counter};
+    odd->topNeed = {*counter};
+    go();
+  }
+  void pay(NewTrigger& z) {
+    stand(z);
+    for (int i = 0; i < 400 && z.needMoney > 0; ++i) steps(1);
+    walkAway();
+    steps(1);
+  }
+  std::vector<bool> shown() const {
+    std::vector<bool> out;
+    for (const NewTrigger* z : {start_, counter, manager, even, odd})
+      for (std::size_t c : {0u, 1u}) out.push_back(z->gameObject().activeInHierarchy() && z->gameObject().child(c)->activeSelf());
+    return out;
+  }
+  NewTrigger *start_ = nullptr, *counter = nullptr, *manager = nullptr, *even = nullptr, *odd = nullptr;
+};
+
+TEST_F(Graph, paying_builds_opens_the_followers_and_asks_for_the_right_pans) {
+  int added = 0;
+  begin();
+  NewTrigger::addPlane = [](NewTrigger&) {};
+  build();
+  EXPECT_FALSE(counter->gameObject().activeSelf());
+  pay(*start_);
+  EXPECT_TRUE(start_->gameObject().child(1)->activeSelf());
+  EXPECT_TRUE(counter->gameObject().child(0)->activeSelf());
+  auto& queue = player().cTarTrans;
+  queue.clear();
+  static int* addedPtr;
+  addedPtr = &added;
+  NewTrigger::addPlane = [](NewTrigger&) { ++*addedPtr; };
+  pay(*counter);
+  // The manager zone opens the moment its last prerequisite is paid and pans to its site once.
+  EXPECT_TRUE(manager->gameObject().child(1)->activeSelf());
+  EXPECT_FALSE(manager->gameObject().child(0)->activeSelf());
+  EXPECT_TRUE(world->prefs().hasKey("lookManager0"));
+  ASSERT_GE(queue.size(), 2u);
+  EXPECT_EQ(queue[0].get(), manager->gameObject().child(1));
+  // Of the two plane pads only the odd one pans.
+  EXPECT_TRUE(even->gameObject().child(0)->activeSelf());
+  EXPECT_TRUE(odd->gameObject().child(0)->activeSelf());
+  EXPECT_EQ(queue[1].get(), odd->gameObject().child(0));
+  EXPECT_EQ(queue.size(), 2u);
+  // Paying a plane pad adds a stand and hides its pad for good.
+  pay(*even);
+  EXPECT_EQ(added, 1);
+  steps(10);
+  EXPECT_FALSE(even->gameObject().child(0)->activeSelf());
+}
+
+TEST_F(Graph, a_saved_graph_rebuilds_in_one_frame_as_it_stood_without_a_second_manager_pan) {
+  begin();
+  NewTrigger::addPlane = [](NewTrigger&) {};
+  build();
+  pay(*start_);
+  pay(*counter);
+  pay(*odd);
+  steps(600);  // let the pans play out
+  const auto before = shown();
+  begin();
+  NewTrigger::addPlane = [](NewTrigger&) {};
+  build();  // one frame
+  EXPECT_EQ(shown(), before);
+  for (const auto& t : player().cTarTrans) EXPECT_NE(t.get(), manager->gameObject().child(1));
+}
+
+TEST_F(Graph, a_pad_paid_before_its_pan_leaves_the_queue_and_one_mid_pan_is_hidden_after_it) {
+  begin();
+  NewTrigger::addPlane = [](NewTrigger&) {};
+  build();
+  pay(*start_);
+  player().cTarTrans.clear();
+  pay(*counter);
+  // The manager's pan goes first; the odd pad waits behind it and is paid meanwhile.
+  auto& queue = player().cTarTrans;
+  ASSERT_EQ(queue.size(), 2u);
+  odd->needMoney = 1;
+  odd->GetCoin();
+  odd->needMoney = 0;
+  odd->GetCoin();
+  EXPECT_EQ(queue.size(), 1u);
+  EXPECT_FALSE(odd->gameObject().child(0)->activeSelf());
+  steps(400);
+  EXPECT_FALSE(odd->gameObject().child(0)->activeSelf());
+}
+
+TEST_F(Graph, zones_of_a_level_on_its_way_out_and_switched_off_zones_ignore_the_broadcast) {
+  begin();
+  NewTrigger::addPlane = [](NewTrigger&) {};
+  build();
+  const auto registered = NewTrigger::check.Count();
+  pay(*start_);
+  EXPECT_GT(NewTrigger::check.Count(), registered);  // the counter joined when it was switched on
+  // Switched off with its site, the counter hears nothing: its pad stays as it was.
+  counter->gameObject().setActive(false);
+  counter->gameObject().child(0)->setActive(false);
+  NewTrigger::check();
+  EXPECT_FALSE(counter->gameObject().child(0)->activeSelf());
+  const auto before = NewTrigger::check.Count();
+  world->destroy(*group);
+  steps(1);
+  EXPECT_EQ(NewTrigger::check.Count(), before - 2);  // the start pad and the counter
+  NewTrigger::check();  // nothing of the old zones runs
+}
+
+TEST_F(Graph, a_manager_zone_reached_again_builds_nothing_twice_and_a_free_zone_is_full) {
+  begin();
+  NewTrigger::addPlane = [](NewTrigger&) {};
+  build();
+  pay(*start_);
+  pay(*counter);
+  EXPECT_FLOAT_EQ(manager->Filled()->fillAmount, 1.0f);
+  manager->gameObject().child(1)->setActive(false);  // a later broadcast must not switch it on again
+  counter->gameObject().child(0)->setActive(false);
+  NewTrigger::check();
+  EXPECT_FALSE(manager->gameObject().child(1)->activeSelf());
+}
+
+TEST_F(Zones, a_zone_without_prerequisites_whose_pad_is_hidden_never_becomes_payable) {
+  begin();
+  auto& z = zone({"Hidden", BuildType::ori, 9, 10, false});
+  go();
+  stand(z);
+  steps(200);
+  NewTrigger::check();
+  EXPECT_EQ(z.needMoney, 10);
+  EXPECT_FALSE(z.gameObject().child(0)->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// One zone of a level file: pay pad (fill image at child 3) and built object, unless `layout`
+// says otherwise.
+std::string zoneJson(const std::string& name, const std::string& type, int typeNum, int cost, bool padShown,
+                     const std::string& topNeed = "", const std::string& layout = "full") {
+  std::string pad = R"({"name": "Pad", "active": )" + std::string(padShown ? "true" : "false") +
+                    R"(, "children": [{"name": "Base"}, {"name": "Outline"}, {"name": "Label"})";
+  if (layout != "no fill") pad += R"(, {"name": "Fill", "components": [{"type": "Image"}]})";
+  pad += "]}";
+  std::string children = pad;
+  if (layout != "no built") children += R"(, {"name": "Built", "active": false})";
+  std::string zone = R"({"name": ")" + name + R"(", "components": [{"type": "BoxCollider", "isTrigger": true},
+      {"type": "NewTrigger", "buildType": ")" + type + R"(", "typeNum": )" + std::to_string(typeNum) +
+                     R"(, "needMaxNum": )" + std::to_string(cost);
+  if (!topNeed.empty()) zone += R"(, "topNeed": [)" + topNeed + "]";
+  zone += "}], \"children\": [" + children + "]}";
+  return zone;
+}
+
+std::string levelJson(const std::vector<std::string>& zones) {
+  std::string s = R"({"objects": [{"name": "L", "children": [{"name": "Wing", "children": [)";
+  for (std::size_t i = 0; i < zones.size(); ++i) s += (i ? ", " : "") + zones[i];
+  return s + "]}]}]}";
+}
+
+TEST(ZoneChecks, the_level_checker_finds_every_broken_zone_graph) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> zones;
+    std::string expected;  // empty: no problem
+  };
+  const std::string start = zoneJson("Start", "ori", 0, 10, true);
+  const Case cases[] = {
+      {"a sound graph", {start, zoneJson("Next", "cus", 0, 10, false, R"("../Start")")}, ""},
+      {"two zones share a save key", {start, zoneJson("Twin", "ori", 0, 10, false, R"("../Start")")}, "\"ori0\""},
+      {"a paid-for manager zone as a prerequisite",
+       {start, zoneJson("Boss", "manager", 1, 50, false, R"("../Start")"),
+        zoneJson("After", "cus", 1, 10, false, R"("../Boss")")},
+       "never counts as paid"},
+      {"no fill image", {zoneJson("Start", "ori", 0, 10, true, "", "no fill")}, "child 3 of the pay pad"},
+      {"no built object", {zoneJson("Start", "ori", 0, 10, true, "", "no built")}, "child 1 must be the built"},
+      {"a plane pad without a flight control", {start, zoneJson("Plane", "addPlane", 1, 10, false, R"("../Start")")},
+       "AirportControl"},
+      {"a zone nothing leads to", {start, zoneJson("Island", "ori", 5, 10, false)}, "can never be paid"},
+      {"a free zone that costs nothing", {zoneJson("Start", "ori", 0, 0, true)}, "must cost more than 0"},
+  };
+  test_support::ScratchFolder scratch;
+  engine::World world;
+  app::registerGameKinds(world.registry());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = scratch.path() / "level.json";
+    std::ofstream(file) << levelJson(c.zones);
+    const auto issues = world.resources().check(file);
+    std::string all;
+    for (const auto& i : issues) all += i.format() + "\n";
+    if (c.expected.empty()) {
+      EXPECT_TRUE(issues.empty()) << all;
+    } else {
+      EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+      EXPECT_NE(all.find("NewTrigger"), std::string::npos) << all;
+    }
+  }
+}
+
+}  // namespace
