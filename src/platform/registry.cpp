@@ -160,6 +160,7 @@ void registerEngineComponents(ComponentRegistry& r) {
       .field("raycastTarget", &Image::raycastTarget)
       .field("cornerRadius", &Image::cornerRadius);
   r.add<Button>("Button").field("interactable", &Button::interactable).field("calls", &Button::calls);
+  r.add<HapticsToggle>("HapticsToggle").field("mark", &HapticsToggle::mark, Required);
   registerPhysicsComponents(r);
   registerAnimationComponents(r);
   registerNavigationComponents(r);

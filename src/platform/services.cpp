@@ -1,10 +1,41 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace engine {
+
+void Haptics::setEnabled(bool on) {
+  enabled_ = on;
+  if (store_) store_->setInt(kSettingKey, on ? 1 : 0);
+}
+
+bool Haptics::enabled() const { return store_ ? store_->getInt(kSettingKey, 1) != 0 : enabled_; }
+
+std::string newGuid() {
+  // The device's entropy and the clock together, in case random_device is deterministic.
+  static std::mt19937_64 source = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count())};
+    return std::mt19937_64(seed);
+  }();
+  unsigned char b[16];
+  for (int i = 0; i < 16; i += 8) {
+    const std::uint64_t v = source();
+    for (int k = 0; k < 8; ++k) b[i + k] = static_cast<unsigned char>(v >> (8 * k));
+  }
+  b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+  b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  char buf[37];
+  std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
+                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return buf;
+}
 
 void Analytics::initialize() {
   records_.push_back({Record::Kind::Initialize, {}});

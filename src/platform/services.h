@@ -13,18 +13,25 @@
 namespace engine {
 
 class Log;
+class PrefsStore;
 
-// Phone haptics. The service keeps its own on/off setting; a pulse while off is dropped.
+// Phone haptics. The service keeps its own on/off setting (on by default); a pulse while off is
+// dropped. Given a store, the setting lives there under kSettingKey, so it survives restarts and
+// goes with a wipe of the whole store; without one it lives in memory.
 class Haptics {
  public:
+  static constexpr const char* kSettingKey = "HapticsOn";
+
+  void useStore(PrefsStore* store) { store_ = store; }
   void selectionPulse() {
-    if (enabled_) ++pulses_;
+    if (enabled()) ++pulses_;
   }
   int pulseCount() const { return pulses_; }  // pulses delivered
-  void setEnabled(bool on) { enabled_ = on; }
-  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool enabled() const;
 
  private:
+  PrefsStore* store_ = nullptr;
   int pulses_ = 0;
   bool enabled_ = true;
 };
@@ -78,6 +85,11 @@ class ScreenCapture {
   int requests_ = 0;
   int written_ = 0;
 };
+
+// A new random GUID (version 4) in its standard hyphenated form, from a source of its own that
+// is seeded differently in every run: it never repeats an earlier session's names and never
+// draws from the game's seeded random numbers.
+std::string newGuid();
 
 // The game's one random source. Built on std::mt19937, whose output the C++ standard fixes, with
 // the mapping to ranges done here rather than by std distributions (whose results differ between

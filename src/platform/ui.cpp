@@ -33,6 +33,14 @@ void Button::click() {
   }
 }
 
+void HapticsToggle::onCreate() {
+  if (mark) mark->setActive(world().haptics().enabled());
+}
+
+void HapticsToggle::onLateFrame() {
+  if (mark && mark->activeSelf() != world().haptics().enabled()) world().haptics().setEnabled(mark->activeSelf());
+}
+
 Canvas* Ui::canvasOf(const GameObject& object) {
   for (const GameObject* o = &object; o; o = o->parent()) {
     if (auto* c = o->getComponent<Canvas>()) return c;

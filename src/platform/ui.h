@@ -75,6 +75,17 @@ class Button : public Component {
   bool pressed_ = false;
 };
 
+// Binds a toggle's on/off mark to the haptics service's own setting: the mark shows the saved
+// setting when the toggle is first shown, and from then on the setting follows the mark, however
+// the mark is flipped (checked after every frame's updates, so it also works while paused).
+class HapticsToggle : public Component {
+ public:
+  Ref<GameObject> mark;
+
+  void onCreate() override;
+  void onLateFrame() override;
+};
+
 struct CanvasRect {
   glm::vec2 min{0.0f};
   glm::vec2 max{0.0f};

@@ -30,6 +30,7 @@ World::World(WorldConfig config)
       *this, config_.resourceDir.empty() ? findResourceDir() : config_.resourceDir);
   registerEngineComponents(*registry_);
   if (!config_.dataDir.empty()) prefs_.open(config_.dataDir / "prefs.json", log_);
+  haptics_.useStore(&prefs_);
 }
 
 World::~World() {

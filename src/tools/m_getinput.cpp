@@ -1,27 +1,9 @@
 #include "tools/m_getinput.h"
 
-#include <cstdio>
-
 #include "core/game_context.h"
 #include "core/m_coin.h"
 
 namespace game {
-
-namespace {
-
-std::string newGuid() {
-  auto& r = World().random();
-  char buf[37];
-  unsigned b[16];
-  for (auto& x : b) x = static_cast<unsigned>(r.range(0, 256));
-  b[6] = (b[6] & 0x0F) | 0x40;  // version 4
-  b[8] = (b[8] & 0x3F) | 0x80;  // RFC 4122 variant
-  std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-  return buf;
-}
-
-}  // namespace
 
 void M_GetInput::UpdateInput() {
   auto& w = World();
@@ -40,19 +22,25 @@ std::string M_GetInput::SizeText() {
 }
 
 std::filesystem::path M_GetInput::ScreenshotFolder() {
-  // The application's data path is "<data folder>/Assets"; its "/Assets" part becomes
+  // The application's data path is "<data folder>/Assets"; its trailing "/Assets" becomes
   // "/<product>_Screenshot/<size>", so screenshots sit in a folder of their own beside the saves.
-  std::string data = (World().config().dataDir / "Assets").string();
-  const std::string product = World().config().productName;
-  const auto at = data.find("/Assets");
-  if (at != std::string::npos) data.replace(at, 7, "/" + product + "_Screenshot/" + SizeText());
-  return data;
+  // An "/Assets" further up the data folder's own path stays as it is.
+  return ScreenshotFolderFor((World().config().dataDir / "Assets").string(), World().config().productName,
+                             SizeText());
+}
+
+std::filesystem::path M_GetInput::ScreenshotFolderFor(std::string dataPath, const std::string& product,
+                                                      const std::string& size) {
+  static constexpr std::string_view kAssets = "/Assets";
+  if (dataPath.ends_with(kAssets))
+    dataPath.replace(dataPath.size() - kAssets.size(), kAssets.size(), "/" + product + "_Screenshot/" + size);
+  return dataPath;
 }
 
 void M_GetInput::TakeScreenshot() {
   auto& files = World().files();
   const auto folder = ScreenshotFolder();
-  const std::string name = SizeText() + "_" + newGuid() + ".png";
+  const std::string name = SizeText() + "_" + engine::newGuid() + ".png";
   if (!files.createFolders(folder)) return;
   const auto list = files.listFiles(folder, false);
   if (!list) return;

@@ -14,6 +14,10 @@ class M_GetInput {
   static void TakeScreenshot();
   static std::string SizeText();
   static std::filesystem::path ScreenshotFolder();
+  // The folder for a data path: a trailing "/Assets" becomes "/<product>_Screenshot/<size>";
+  // any other path is used unchanged.
+  static std::filesystem::path ScreenshotFolderFor(std::string dataPath, const std::string& product,
+                                                   const std::string& size);
   static void ResetStatics() { savedTimeScale = 1.0f; }
 
  private:

@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <map>
+#include <set>
 
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace {
 
@@ -128,6 +130,34 @@ TEST(Haptics, counts_pulses_while_on) {
   haptics.setEnabled(false);
   haptics.selectionPulse();
   EXPECT_EQ(haptics.pulseCount(), 2);
+}
+
+TEST(Haptics, the_setting_lives_in_the_store_and_goes_with_a_wipe) {
+  engine::PrefsStore store;
+  engine::Haptics haptics;
+  haptics.useStore(&store);
+  EXPECT_TRUE(haptics.enabled());  // on until switched off
+  haptics.setEnabled(false);
+  EXPECT_EQ(store.getInt(engine::Haptics::kSettingKey, -1), 0);
+  haptics.selectionPulse();
+  EXPECT_EQ(haptics.pulseCount(), 0);
+  engine::Haptics again;  // the next run reads what this one saved
+  again.useStore(&store);
+  EXPECT_FALSE(again.enabled());
+  store.deleteAll();
+  EXPECT_TRUE(again.enabled());
+}
+
+TEST(Guid, standard_form_and_never_the_same_twice) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 200; ++i) {
+    const std::string g = engine::newGuid();
+    ASSERT_EQ(g.size(), 36u);
+    for (int dash : {8, 13, 18, 23}) EXPECT_EQ(g[dash], '-') << g;
+    EXPECT_EQ(g[14], '4') << g;                                    // version 4
+    EXPECT_NE(std::string("89ab").find(g[19]), std::string::npos) << g;  // RFC 4122 variant
+    EXPECT_TRUE(seen.insert(g).second) << g;
+  }
 }
 
 TEST(Log, keeps_lines_in_order_and_echoes_on_request) {

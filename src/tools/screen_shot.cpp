@@ -1,0 +1,14 @@
+#include "tools/screen_shot.h"
+
+#include "platform/world.h"
+#include "tools/m_getinput.h"
+
+namespace game {
+
+void ScreenShot::onFrame() {
+  if (!open || !world().input().keyDown("P")) return;
+  world().setTimeScale(0.0f);
+  M_GetInput::TakeScreenshot();
+}
+
+}  // namespace game
