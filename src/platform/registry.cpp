@@ -157,6 +157,7 @@ void registerEngineComponents(ComponentRegistry& r) {
                   {"vertical", FillMethod::Vertical},
                   {"radial", FillMethod::Radial}})
       .field("fillAmount", &Image::fillAmount)
+      .field("faceCamera", &Image::faceCamera)
       .field("raycastTarget", &Image::raycastTarget)
       .field("cornerRadius", &Image::cornerRadius);
   r.add<Button>("Button").field("interactable", &Button::interactable).field("calls", &Button::calls);

@@ -54,6 +54,9 @@ class Image : public Component {
   glm::vec4 color{1.0f};
   FillMethod fillMethod = FillMethod::None;
   float fillAmount = 1.0f;
+  // Outside a canvas: a billboard facing the camera, or, when false, lying in its object's
+  // local XY plane (a fill painted on the floor).
+  bool faceCamera = true;
   bool raycastTarget = true;
   float cornerRadius = 0.5f;  // for "rounded": share of the shorter side's half
 };

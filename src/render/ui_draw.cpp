@@ -300,7 +300,10 @@ void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm
     (void)distance;
     const glm::mat4& m = label->world;
     const glm::vec2 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])));
-    Placement where{{glm::vec3(m[3]), cameraRight, cameraUp}, nullptr, glm::vec2(0.0f), 0.0f};
+    const bool flat = label->image && !label->image->faceCamera;
+    const glm::vec3 right = flat ? glm::normalize(glm::vec3(m[0])) : cameraRight;
+    const glm::vec3 up = flat ? glm::normalize(glm::vec3(m[1])) : cameraUp;
+    Placement where{{glm::vec3(m[3]), right, up}, nullptr, glm::vec2(0.0f), 0.0f};
     const auto* r = label->object->getComponent<engine::UiRect>();
     if (label->image) {
       const glm::vec2 size = (r ? r->size : glm::vec2(1.0f)) * scale;

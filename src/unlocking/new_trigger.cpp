@@ -56,7 +56,9 @@ void NewTrigger::onFirstFrame() {
   if (needMoney <= 0) {
     engine::GameObject* pad = PayPad();
     if (!pad || !pad->activeSelf()) return;
+    ++rebuilding;
     Unlocked();
+    --rebuilding;
   }
   RefreshFilled();
 }
@@ -137,7 +139,16 @@ void NewTrigger::Unlocked() {
   }
   if (engine::GameObject* pad = PayPad()) pad->setActive(false);
   DropPadPan();
-  if (engine::GameObject* built = Built()) built->setActive(true);
+  if (engine::GameObject* built = Built()) {
+    built->setActive(true);
+    // Built while the player looks on, the site pops in; rebuilt at level start, it just stands.
+    const bool pans = buildType == BuildType::manager && !world().prefs().hasKey("lookManager" + std::to_string(typeNum));
+    if (rebuilding == 0 && !pans) {
+      const glm::vec3 scale = built->localScale();
+      built->setLocalScale(scale * 0.01f);
+      engine::tweenScale(*built, scale, 0.35f).setEase(engine::Ease::OutBack);
+    }
+  }
   // No more enter, stay or leave: the trigger volume goes with the payment.
   for (const auto& c : gameObject().components()) {
     if (auto* col = dynamic_cast<engine::Collider*>(c.get())) col->enabled = false;

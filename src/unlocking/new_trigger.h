@@ -72,7 +72,10 @@ class NewTrigger : public engine::Component {
   void onTriggerStay(engine::Collider& other) override;
   void onDestroyed() override;
 
-  static void ResetStatics() { check.Clear(); }
+  static void ResetStatics() {
+    check.Clear();
+    rebuilding = 0;
+  }
   static void Register(engine::ComponentRegistry& r);
 
  private:
@@ -97,6 +100,7 @@ class NewTrigger : public engine::Component {
   bool unlocked = false;       // Unlocked has run: a manager or hr zone reached again builds nothing twice
   bool hideAfterPan = false;   // the pad's pan was under way when the zone unlocked
   engine::Tween padScale;
+  static inline int rebuilding = 0;  // inside a first-frame rebuild and the broadcasts it sets off
 };
 
 }  // namespace game

@@ -211,3 +211,27 @@ TEST_F(RenderUi, world_labels_face_the_camera_and_draw_farthest_first) {
     EXPECT_NEAR(glm::dot(d, glm::cross(right, up)), 0.0f, 1e-4f);  // flat in the camera plane
   }
 }
+
+TEST_F(RenderUi, a_world_image_that_does_not_face_the_camera_lies_in_its_objects_plane) {
+  auto& pad = world.createObject("Fill");
+  pad.setLocalPosition({3, 0.02f, 4});
+  pad.setLocalEulerAngles({90, 0, 0});  // flat on the floor, its up along +z
+  pad.addComponent<engine::UiRect>().size = {1.6f, 1.6f};
+  auto& image = pad.addComponent<engine::Image>();
+  image.faceCamera = false;
+  image.fillMethod = engine::FillMethod::Vertical;
+  image.fillAmount = 0.25f;
+  std::vector<render::WorldLabel> labels = {{pad.worldMatrix(), &pad, nullptr, &image, 0}};
+  render::UiDrawList list;
+  render::buildLabelList(labels, *testing_support::shippedFont().font, {0, 10, -7}, {1, 0, 0}, {0, 0.6f, 0.8f}, list);
+  ASSERT_EQ(list.vertices.size(), 4u);
+  float nearZ = 1e9f, farZ = -1e9f;
+  for (const auto& v : list.vertices) {
+    EXPECT_NEAR(v.position.y, 0.02f, 1e-4f);  // on the floor, not turned to the camera
+    nearZ = std::min(nearZ, v.position.z);
+    farZ = std::max(farZ, v.position.z);
+  }
+  // A quarter filled from the near edge.
+  EXPECT_NEAR(nearZ, 4 - 0.8f, 1e-4f);
+  EXPECT_NEAR(farZ - nearZ, 0.4f, 1e-4f);
+}
