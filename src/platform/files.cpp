@@ -141,7 +141,7 @@ fs::path defaultDataDir() {
   return fs::path("airport-data");
 }
 
-Files::Files(fs::path dataFolder) : root_(std::move(dataFolder)) {}
+Files::Files(fs::path dataFolder, Storage& storage) : root_(std::move(dataFolder)), storage_(&storage) {}
 
 fs::path Files::resolve(const fs::path& path) const {
   return path.is_absolute() ? path : root_ / path;
@@ -186,7 +186,7 @@ bool Files::writeText(const fs::path& path, std::string_view text) {
   const fs::path p = resolve(path);
   if (p.has_parent_path() && !createFolders(p.parent_path())) return false;
   std::string error;
-  if (!atomicWriteFile(p, text, &error)) return fail(std::move(error));
+  if (!storage_->replaceFile(p, text, &error) || !storage_->commit(&error)) return fail(std::move(error));
   return true;
 }
 

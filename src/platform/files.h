@@ -1,7 +1,7 @@
 // File access for the game and the engine, rooted at the per-app data folder, plus the durable
-// whole-file write everything that saves progress goes through. Built on std::filesystem and
-// POSIX open/fsync/rename; nothing here throws: failures come back as false / nullopt with a
-// message naming the path.
+// whole-file write of POSIX files (the desktop's Storage, storage.h). Built on std::filesystem
+// and POSIX open/fsync/rename; nothing here throws: failures come back as false / nullopt with
+// a message naming the path.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/storage.h"
 
 namespace engine {
 
@@ -29,7 +31,8 @@ std::filesystem::path defaultDataDir();
 
 class Files {
  public:
-  explicit Files(std::filesystem::path dataFolder);
+  // Writes go through `storage`, which must outlive this.
+  explicit Files(std::filesystem::path dataFolder, Storage& storage = posixStorage());
 
   // Relative paths given to the calls below are taken inside this folder; absolute paths are
   // used as they are (the game builds its paths from dataPath()).
@@ -38,7 +41,8 @@ class Files {
   bool exists(const std::filesystem::path& path) const;
   bool isDirectory(const std::filesystem::path& path) const;
   std::optional<std::string> readText(const std::filesystem::path& path);
-  // Durable replace (atomicWriteFile); creates missing parent folders first.
+  // Durable replace through the storage, committed at once; creates missing parent folders
+  // first.
   bool writeText(const std::filesystem::path& path, std::string_view text);
   // Regular files in `folder` (and its sub-folders when recursive), sorted by path so every run
   // sees the same order. nullopt when the folder is missing or cannot be read.
@@ -57,6 +61,7 @@ class Files {
   bool fail(std::string message);
 
   std::filesystem::path root_;
+  Storage* storage_;
   std::string lastError_;
 };
 

@@ -137,8 +137,9 @@ void PrefsStore::note(const std::string& line) const {
   if (log_) log_->write("prefs: " + line);
 }
 
-PrefsStore::Source PrefsStore::open(const fs::path& file, Log& log) {
+PrefsStore::Source PrefsStore::open(const fs::path& file, Log& log, Storage& storage) {
   log_ = &log;
+  storage_ = &storage;
   std::error_code ec;
   path_ = fs::absolute(file, ec);
   if (ec) path_ = file;
@@ -341,7 +342,8 @@ bool PrefsStore::flush() {
   std::string error;
   // Backup first: if this fails, prefs.json is not touched, so the two never disagree in the
   // direction that would leave the backup older than the main file.
-  if (!atomicWriteFile(bak, content, &error) || !atomicWriteFile(path_, content, &error)) {
+  if (!storage_->replaceFile(bak, content, &error) || !storage_->replaceFile(path_, content, &error) ||
+      !storage_->commit(&error)) {
     note("save failed, will retry: " + error);
     return false;
   }

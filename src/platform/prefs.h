@@ -1,7 +1,7 @@
 // The preferences store: the game's key-value store of ints, floats and strings, where all
 // progress lives. Reads come from memory; writes land in memory at once and reach prefs.json
 // when flushed (explicitly, or by tick() a few seconds after the first unflushed write).
-// Relies on files.h for durable writes and log.h for diagnostics.
+// Relies on storage.h for durable writes and log.h for diagnostics.
 //
 // On disk: {"version":1,"ints":{...},"floats":{...},"strings":{...}}. Every flush writes
 // prefs.json.bak first and prefs.json second, so the backup is always a complete copy. A file
@@ -15,6 +15,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/storage.h"
 
 namespace engine {
 
@@ -41,8 +43,9 @@ class PrefsStore {
   PrefsStore& operator=(PrefsStore&&) = default;
 
   // Loads `file` (normally <data folder>/prefs.json), falling back to `file`.bak, else empty.
-  // Bad files are logged with their full path and kept aside. `log` must outlive the store.
-  Source open(const std::filesystem::path& file, Log& log);
+  // Bad files are logged with their full path and kept aside. Flushes write through `storage`.
+  // `log` and `storage` must outlive the store.
+  Source open(const std::filesystem::path& file, Log& log, Storage& storage = posixStorage());
   bool isOpen() const { return !path_.empty(); }
   const std::filesystem::path& path() const { return path_; }
 
@@ -88,6 +91,7 @@ class PrefsStore {
   std::map<std::string, PrefValue, std::less<>> values_;
   std::filesystem::path path_;
   Log* log_ = nullptr;
+  Storage* storage_ = &posixStorage();
   // Bad files that could not be moved aside yet; while any remain, nothing is written, because
   // writing would destroy a file nobody has been able to read.
   std::vector<std::filesystem::path> stuck_;

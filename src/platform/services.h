@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,23 +18,29 @@ class PrefsStore;
 
 // Phone haptics. The service keeps its own on/off setting (on by default); a pulse while off is
 // dropped. Given a store, the setting lives there under kSettingKey, so it survives restarts and
-// goes with a wipe of the whole store; without one it lives in memory.
+// goes with a wipe of the whole store; without one it lives in memory. A host with a vibration
+// motor (the web page, where the browser offers one) installs the device that plays each
+// delivered pulse; without one pulses are only counted.
 class Haptics {
  public:
   static constexpr const char* kSettingKey = "HapticsOn";
 
   void useStore(PrefsStore* store) { store_ = store; }
   void selectionPulse() {
-    if (enabled()) ++pulses_;
+    if (!enabled()) return;
+    ++pulses_;
+    if (device_) device_();
   }
   int pulseCount() const { return pulses_; }  // pulses delivered
   void setEnabled(bool on);
   bool enabled() const;
+  void setDevice(std::function<void()> playSelectionPulse) { device_ = std::move(playSelectionPulse); }
 
  private:
   PrefsStore* store_ = nullptr;
   int pulses_ = 0;
   bool enabled_ = true;
+  std::function<void()> device_;
 };
 
 // Analytics calls are recorded and written to the log; nothing leaves the machine.

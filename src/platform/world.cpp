@@ -13,7 +13,8 @@ namespace engine {
 World::World(WorldConfig config)
     : config_(std::move(config)),
       // JSON save files live in their own folder, so wiping them never touches the preferences.
-      files_(std::make_unique<Files>(config_.dataDir.empty() ? config_.dataDir : config_.dataDir / "saves")),
+      files_(std::make_unique<Files>(config_.dataDir.empty() ? config_.dataDir : config_.dataDir / "saves",
+                                     config_.storage ? *config_.storage : posixStorage())),
       registry_(std::make_unique<ComponentRegistry>()),
       physics_(std::make_unique<Physics>(*this)),
       ui_(std::make_unique<Ui>(*this)),
@@ -29,7 +30,9 @@ World::World(WorldConfig config)
   resources_ = std::make_unique<Resources>(
       *this, config_.resourceDir.empty() ? findResourceDir() : config_.resourceDir);
   registerEngineComponents(*registry_);
-  if (!config_.dataDir.empty()) prefs_.open(config_.dataDir / "prefs.json", log_);
+  if (!config_.dataDir.empty()) {
+    prefs_.open(config_.dataDir / "prefs.json", log_, config_.storage ? *config_.storage : posixStorage());
+  }
   haptics_.useStore(&prefs_);
 }
 

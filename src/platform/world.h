@@ -43,6 +43,7 @@ struct WorldConfig {
   float frameDuration = 1.0f / 60.0f;  // used by step() without an argument (headless runs)
   glm::ivec2 screenSize{1080, 1920};
   std::filesystem::path dataDir;      // empty: no preferences file (memory only)
+  Storage* storage = nullptr;         // where saves become durable; null: POSIX files. Not owned
   std::filesystem::path resourceDir;  // empty: found at run time (findResourceDir)
   std::string productName = "airport";
   unsigned seed = 1;

@@ -16,8 +16,19 @@ using test_support::readBytes;
 using test_support::ScratchFolder;
 using test_support::writeBytes;
 
-class Prefs : public ::testing::Test {
+// Every test runs on both storages: POSIX files, and the web page's, with a browser that
+// finishes each copy to its storage at once.
+enum class On { Posix, Web };
+
+class PrefsOn : public ::testing::Test {
  protected:
+  virtual On on() const = 0;
+  engine::Storage& storage() { return on() == On::Posix ? engine::posixStorage() : web; }
+
+  void TearDown() override {
+    EXPECT_TRUE(web.settled()) << "every save reached the browser's storage";
+  }
+
   fs::path file() const { return dir / "prefs.json"; }
   fs::path bak() const { return dir / "prefs.json.bak"; }
   fs::path aside(int n) const { return dir / ("prefs.json.corrupt-" + std::to_string(n)); }
@@ -26,7 +37,7 @@ class Prefs : public ::testing::Test {
   void saveCoins(int coins) {
     engine::Log quiet;
     PrefsStore store;
-    store.open(file(), quiet);
+    store.open(file(), quiet, storage());
     store.setInt("Coin", coins);
     ASSERT_TRUE(store.flush());
   }
@@ -45,12 +56,20 @@ class Prefs : public ::testing::Test {
 
   ScratchFolder dir;
   engine::Log log;
+  engine::WebStorage web{[this] { web.syncDone(true); }};
 };
 
-TEST_F(Prefs, a_new_store_reads_what_the_old_one_flushed) {
+std::string onName(On on) { return on == On::Posix ? "posix" : "web"; }
+
+class Prefs : public PrefsOn, public ::testing::WithParamInterface<On> {
+ protected:
+  On on() const override { return GetParam(); }
+};
+
+TEST_P(Prefs, a_new_store_reads_what_the_old_one_flushed) {
   {
     PrefsStore store;
-    EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Empty);
+    EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Empty);
     store.setInt("Coin", 1000);
     store.setInt("min", std::numeric_limits<int>::min());
     store.setInt("max", std::numeric_limits<int>::max());
@@ -64,7 +83,7 @@ TEST_F(Prefs, a_new_store_reads_what_the_old_one_flushed) {
   EXPECT_EQ(readBytes(file()), readBytes(bak())) << "the backup is a full copy";
 
   PrefsStore again;
-  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main);
   EXPECT_EQ(again.getInt("Coin"), 1000);
   EXPECT_EQ(again.getInt("min"), std::numeric_limits<int>::min());
   EXPECT_EQ(again.getInt("max"), std::numeric_limits<int>::max());
@@ -81,7 +100,7 @@ TEST_F(Prefs, a_new_store_reads_what_the_old_one_flushed) {
   EXPECT_NE(text.find("\"volume\": 0.1\n"), std::string::npos) << text;
 }
 
-TEST_F(Prefs, reading_a_key_as_another_type_gives_the_default) {
+TEST_P(Prefs, reading_a_key_as_another_type_gives_the_default) {
   PrefsStore store;
   store.setInt("n", 5);
   store.setFloat("f", 2.5f);
@@ -101,7 +120,7 @@ TEST_F(Prefs, reading_a_key_as_another_type_gives_the_default) {
   EXPECT_EQ(store.getString("n"), "now text");
 }
 
-TEST_F(Prefs, entries_list_every_key_with_its_typed_value) {
+TEST_P(Prefs, entries_list_every_key_with_its_typed_value) {
   PrefsStore store;
   store.setString("b", "two");
   store.setInt("a", 1);
@@ -115,9 +134,9 @@ TEST_F(Prefs, entries_list_every_key_with_its_typed_value) {
   EXPECT_EQ(std::get<float>(e.at("c")), 3.5f);
 }
 
-TEST_F(Prefs, writes_reach_the_disk_only_when_flushed) {
+TEST_P(Prefs, writes_reach_the_disk_only_when_flushed) {
   PrefsStore store;
-  store.open(file(), log);
+  store.open(file(), log, storage());
   EXPECT_FALSE(store.dirty());
 
   store.setInt("Coin", 10);
@@ -135,9 +154,9 @@ TEST_F(Prefs, writes_reach_the_disk_only_when_flushed) {
   EXPECT_TRUE(store.dirty());
 }
 
-TEST_F(Prefs, tick_flushes_once_the_interval_since_the_first_unflushed_write_has_passed) {
+TEST_P(Prefs, tick_flushes_once_the_interval_since_the_first_unflushed_write_has_passed) {
   PrefsStore store;
-  store.open(file(), log);
+  store.open(file(), log, storage());
   ASSERT_EQ(store.autoFlushSeconds(), 3.0f);
 
   store.tick(10.0f);  // clean: time while clean does not count
@@ -168,9 +187,9 @@ TEST_F(Prefs, tick_flushes_once_the_interval_since_the_first_unflushed_write_has
   EXPECT_FALSE(store.dirty());
 }
 
-TEST_F(Prefs, delete_all_and_delete_key_reach_the_disk_too) {
+TEST_P(Prefs, delete_all_and_delete_key_reach_the_disk_too) {
   PrefsStore store;
-  store.open(file(), log);
+  store.open(file(), log, storage());
   store.setInt("Coin", 5);
   store.setInt("Level", 2);
   store.setString("s", "x");
@@ -189,21 +208,21 @@ TEST_F(Prefs, delete_all_and_delete_key_reach_the_disk_too) {
   ASSERT_TRUE(store.flush());
 
   PrefsStore again;
-  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main);
   EXPECT_TRUE(again.keys().empty());
 }
 
-TEST_F(Prefs, destruction_does_not_flush) {
+TEST_P(Prefs, destruction_does_not_flush) {
   {
     PrefsStore store;
-    store.open(file(), log);
+    store.open(file(), log, storage());
     store.setInt("Coin", 1);
   }
   EXPECT_FALSE(fs::exists(file()));
   EXPECT_FALSE(fs::exists(bak()));
 }
 
-TEST_F(Prefs, a_store_never_opened_stays_in_memory) {
+TEST_P(Prefs, a_store_never_opened_stays_in_memory) {
   PrefsStore store;
   store.setInt("Coin", 1);
   EXPECT_TRUE(store.flush());
@@ -211,9 +230,9 @@ TEST_F(Prefs, a_store_never_opened_stays_in_memory) {
   EXPECT_TRUE(dir.names().empty());
 }
 
-TEST_F(Prefs, non_finite_floats_are_refused_with_a_log_line) {
+TEST_P(Prefs, non_finite_floats_are_refused_with_a_log_line) {
   PrefsStore store;
-  store.open(file(), log);
+  store.open(file(), log, storage());
   store.setFloat("speed", 2.0f);
   store.setFloat("speed", std::numeric_limits<float>::quiet_NaN());
   store.setFloat("other", std::numeric_limits<float>::infinity());
@@ -223,15 +242,15 @@ TEST_F(Prefs, non_finite_floats_are_refused_with_a_log_line) {
   ASSERT_TRUE(store.flush());
 
   PrefsStore again;
-  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main);
 }
 
-TEST_F(Prefs, a_missing_main_file_is_restored_from_the_backup) {
+TEST_P(Prefs, a_missing_main_file_is_restored_from_the_backup) {
   saveCoins(500);
   fs::remove(file());
 
   PrefsStore store;
-  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Backup);
   EXPECT_EQ(store.getInt("Coin"), 500);
   EXPECT_TRUE(logHas(bak().string())) << logText();
   EXPECT_TRUE(store.dirty()) << "the main file is put back at the next flush";
@@ -239,9 +258,9 @@ TEST_F(Prefs, a_missing_main_file_is_restored_from_the_backup) {
   EXPECT_EQ(readBytes(file()), readBytes(bak()));
 }
 
-TEST_F(Prefs, nothing_on_disk_starts_empty_without_complaint) {
+TEST_P(Prefs, nothing_on_disk_starts_empty_without_complaint) {
   PrefsStore store;
-  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Empty);
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Empty);
   EXPECT_TRUE(store.keys().empty());
   EXPECT_FALSE(store.dirty());
   EXPECT_TRUE(log.lines().empty()) << logText();
@@ -253,34 +272,38 @@ struct BadFile {
   const char* problem;  // part of the log line
 };
 
-class PrefsCorrupt : public Prefs, public ::testing::WithParamInterface<BadFile> {};
+class PrefsCorrupt : public PrefsOn, public ::testing::WithParamInterface<std::tuple<On, BadFile>> {
+ protected:
+  On on() const override { return std::get<0>(GetParam()); }
+  const BadFile& bad() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(PrefsCorrupt, is_logged_kept_aside_unchanged_and_the_backup_loaded) {
   saveCoins(500);
-  const std::string bad = GetParam().bytes;
-  writeBytes(file(), bad);
+  const std::string bytes = bad().bytes;
+  writeBytes(file(), bytes);
 
   PrefsStore store;
-  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Backup);
   EXPECT_EQ(store.getInt("Coin"), 500);
 
   EXPECT_TRUE(logHas(fs::absolute(file()).string() + ": ")) << logText();
-  EXPECT_TRUE(logHas(GetParam().problem)) << logText();
+  EXPECT_TRUE(logHas(bad().problem)) << logText();
   EXPECT_TRUE(logHas(aside(1).string())) << logText();
   ASSERT_TRUE(fs::exists(aside(1)));
-  EXPECT_EQ(readBytes(aside(1)), bad) << "the bad file is kept byte for byte";
+  EXPECT_EQ(readBytes(aside(1)), bytes) << "the bad file is kept byte for byte";
   EXPECT_FALSE(fs::exists(file())) << "nothing is written over it before a flush";
 
   ASSERT_TRUE(store.flush());
   PrefsStore again;
-  EXPECT_EQ(again.open(file(), log), PrefsStore::Source::Main);
+  EXPECT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main);
   EXPECT_EQ(again.getInt("Coin"), 500);
-  EXPECT_EQ(readBytes(aside(1)), bad);
+  EXPECT_EQ(readBytes(aside(1)), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Prefs, PrefsCorrupt,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(On::Posix, On::Web), ::testing::Values(
         BadFile{"garbage", "\x01\x02 not json at all \xff", "not valid JSON"},
         BadFile{"truncated", "{\"version\":1,\"ints\":{\"Coin\":12", "not valid JSON"},
         BadFile{"empty", "", "empty"},
@@ -294,22 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no_version", R"({"ints":{}})", "\"version\""},
         BadFile{"future_version", R"({"version":2,"ints":{}})", "\"version\""},
         BadFile{"key_in_two_sections", R"({"version":1,"ints":{"k":1},"strings":{"k":"a"}})",
-                "more than one section"}),
-    [](const auto& info) { return std::string(info.param.what); });
+                "more than one section"})),
+    [](const auto& info) { return onName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what; });
 
-TEST_F(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {
+TEST_P(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {
   saveCoins(500);
   writeBytes(aside(2), "older copy two");
   writeBytes(file(), "first bad");
   {
     PrefsStore store;
-    store.open(file(), log);
+    store.open(file(), log, storage());
     ASSERT_TRUE(store.flush());
   }
   writeBytes(file(), "second bad");
   {
     PrefsStore store;
-    store.open(file(), log);
+    store.open(file(), log, storage());
     EXPECT_EQ(store.getInt("Coin"), 500);
   }
   EXPECT_EQ(readBytes(aside(1)), "first bad");
@@ -317,12 +340,12 @@ TEST_F(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {
   EXPECT_EQ(readBytes(aside(3)), "second bad");
 }
 
-TEST_F(Prefs, both_files_bad_keeps_both_aside_and_starts_empty) {
+TEST_P(Prefs, both_files_bad_keeps_both_aside_and_starts_empty) {
   writeBytes(file(), "bad main");
   writeBytes(bak(), "{\"version\":1,\"ints\":{\"Coin\":");
 
   PrefsStore store;
-  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Empty);
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Empty);
   EXPECT_TRUE(store.keys().empty());
   EXPECT_EQ(readBytes(aside(1)), "bad main");
   EXPECT_EQ(readBytes(dir / "prefs.json.bak.corrupt-1"), "{\"version\":1,\"ints\":{\"Coin\":");
@@ -331,14 +354,14 @@ TEST_F(Prefs, both_files_bad_keeps_both_aside_and_starts_empty) {
   EXPECT_TRUE(logHas("starting with empty preferences")) << logText();
 }
 
-TEST_F(Prefs, a_folder_in_place_of_the_file_is_set_aside_too) {
+TEST_P(Prefs, a_folder_in_place_of_the_file_is_set_aside_too) {
   saveCoins(500);
   fs::remove(file());
   fs::create_directory(file());
   writeBytes(file() / "inside", "x");
 
   PrefsStore store;
-  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Backup);
   EXPECT_EQ(store.getInt("Coin"), 500);
   EXPECT_TRUE(logHas("is a folder")) << logText();
   EXPECT_EQ(readBytes(aside(1) / "inside"), "x");
@@ -351,17 +374,21 @@ struct Obstacle {
   const char* name;
 };
 
-class PrefsFailedFlush : public Prefs, public ::testing::WithParamInterface<Obstacle> {};
+class PrefsFailedFlush : public PrefsOn, public ::testing::WithParamInterface<std::tuple<On, Obstacle>> {
+ protected:
+  On on() const override { return std::get<0>(GetParam()); }
+  const Obstacle& obstacle() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(PrefsFailedFlush, keeps_the_data_dirty_and_the_old_file_intact) {
   saveCoins(500);
   const std::string before = readBytes(file());
 
   PrefsStore store;
-  store.open(file(), log);
+  store.open(file(), log, storage());
   store.setInt("Coin", 900);
 
-  const fs::path blocked = dir / GetParam().name;
+  const fs::path blocked = dir / obstacle().name;
   fs::remove(blocked);
   fs::create_directory(blocked);
 
@@ -388,21 +415,24 @@ TEST_P(PrefsFailedFlush, keeps_the_data_dirty_and_the_old_file_intact) {
   store.tick(2.0f);
   EXPECT_FALSE(store.dirty());
   PrefsStore again;
-  again.open(file(), log);
+  again.open(file(), log, storage());
   EXPECT_EQ(again.getInt("Coin"), 900);
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefsFailedFlush,
-                         ::testing::Values(Obstacle{"main_file_is_a_folder", "prefs.json"},
-                                           Obstacle{"backup_is_a_folder", "prefs.json.bak"}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         ::testing::Combine(::testing::Values(On::Posix, On::Web),
+                                            ::testing::Values(Obstacle{"main_file_is_a_folder", "prefs.json"},
+                                                              Obstacle{"backup_is_a_folder", "prefs.json.bak"})),
+                         [](const auto& info) {
+                           return onName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what;
+                         });
 
-TEST_F(Prefs, a_read_only_folder_fails_the_flush_and_keeps_the_old_file) {
+TEST_P(Prefs, a_read_only_folder_fails_the_flush_and_keeps_the_old_file) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   saveCoins(500);
   const std::string before = readBytes(file());
   PrefsStore store;
-  store.open(file(), log);
+  store.open(file(), log, storage());
   store.setInt("Coin", 900);
 
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
@@ -415,7 +445,7 @@ TEST_F(Prefs, a_read_only_folder_fails_the_flush_and_keeps_the_old_file) {
   EXPECT_TRUE(store.flush());
 }
 
-TEST_F(Prefs, an_unreadable_file_that_cannot_be_moved_aside_is_never_written_over) {
+TEST_P(Prefs, an_unreadable_file_that_cannot_be_moved_aside_is_never_written_over) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads unreadable files";
   saveCoins(500);
   writeBytes(file(), "someone else's bytes");
@@ -423,7 +453,7 @@ TEST_F(Prefs, an_unreadable_file_that_cannot_be_moved_aside_is_never_written_ove
   fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
 
   PrefsStore store;
-  EXPECT_EQ(store.open(file(), log), PrefsStore::Source::Backup);
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Backup);
   EXPECT_EQ(store.getInt("Coin"), 500);
   EXPECT_TRUE(logHas("cannot be read")) << logText();
   EXPECT_TRUE(logHas("cannot move")) << logText();
@@ -435,8 +465,11 @@ TEST_F(Prefs, an_unreadable_file_that_cannot_be_moved_aside_is_never_written_ove
   fs::permissions(aside(1), fs::perms::owner_read);
   EXPECT_EQ(readBytes(aside(1)), "someone else's bytes");
   PrefsStore again;
-  again.open(file(), log);
+  again.open(file(), log, storage());
   EXPECT_EQ(again.getInt("Coin"), 600);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storage, Prefs, ::testing::Values(On::Posix, On::Web),
+                         [](const auto& info) { return onName(info.param); });
 
 }  // namespace

@@ -123,13 +123,16 @@ TEST(Analytics, calls_are_recorded_and_logged) {
   EXPECT_EQ(unlogged.records().size(), 1u);
 }
 
-TEST(Haptics, counts_pulses_while_on) {
+TEST(Haptics, counts_and_plays_pulses_while_on) {
   engine::Haptics haptics;
   haptics.selectionPulse();
+  int played = 0;
+  haptics.setDevice([&] { ++played; });
   haptics.selectionPulse();
   haptics.setEnabled(false);
   haptics.selectionPulse();
   EXPECT_EQ(haptics.pulseCount(), 2);
+  EXPECT_EQ(played, 1) << "the device plays only pulses delivered while on";
 }
 
 TEST(Haptics, the_setting_lives_in_the_store_and_goes_with_a_wipe) {
