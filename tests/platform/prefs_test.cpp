@@ -60,6 +60,7 @@ class PrefsOn : public ::testing::Test {
 };
 
 std::string onName(On on) { return on == On::Posix ? "posix" : "web"; }
+void PrintTo(On on, std::ostream* os) { *os << onName(on); }
 
 class Prefs : public PrefsOn, public ::testing::WithParamInterface<On> {
  protected:
