@@ -41,7 +41,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   std::string screen;
   cli.add_flag("--headless", o.headless, "Run without a window (needs --frames)");
   cli.add_option("--frames", o.frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
-  cli.add_option("--fps", o.fps, "Frames per second of a headless run")->check(CLI::PositiveNumber);
+  cli.add_option("--fps", o.fps, "Frames per second of a headless run, or of a window replaying --input")->check(CLI::PositiveNumber);
   cli.add_option("--physics-step", o.physicsStep, "Seconds per physics step")->check(CLI::Range(0.001f, 1.0f));
   cli.add_option("--screen", screen, "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
   cli.add_option("--data-dir", o.dataDir, "Folder for saved data (default $XDG_DATA_HOME/airport)");
@@ -163,6 +163,7 @@ int runWindowed(const Options& options) {
   if (!world) return 1;
   host::WindowOptions window;
   window.recorded = script ? &*script : nullptr;  // the window owns the input source
+  if (script) window.fixedFrame = 1.0f / options.fps;
   window.fullscreen = options.fullscreen;
   window.frames = options.frames;
   window.screenshot = options.screenshot;

@@ -284,7 +284,7 @@ int runWindow(engine::World& world, const WindowOptions& options) {
     std::cerr << "airport: " << error << "\n";
     return 2;
   }
-  while (window->frame()) {
+  while (window->frame(options.fixedFrame)) {
   }
   world.suspend();
   return window->exitCode();

@@ -22,6 +22,9 @@ struct WindowOptions {
   // Recorded input (an --input script) replayed before the window's own events each frame; the
   // window takes over the world's input source, so a script must come in here.
   engine::InputSource* recorded = nullptr;
+  // Seconds of game time per frame; 0 steps by the measured frame time. A replayed script wants
+  // a fixed frame, so that it plays as it does headless however slowly the window draws.
+  float fixedFrame = 0.0f;
 };
 
 // Opens the window and runs the world in it. Mouse button 0 is the primary press; touches come

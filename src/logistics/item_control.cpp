@@ -43,7 +43,8 @@ void ItemControl::ChangePos(const std::vector<glm::vec3>& path, float time, bool
 }
 
 void ItemControl::Register(engine::ComponentRegistry& r) {
-  r.add<ItemControl>("ItemControl").enumField("type", &ItemControl::type, ItemTypeNames());
+  // "type" already names the component kind in level data.
+  r.add<ItemControl>("ItemControl").enumField("itemType", &ItemControl::type, ItemTypeNames());
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "logistics/player_hand.h"
 
 #include "core/m_main.h"
+#include "logistics/fuel_site.h"
 #include "logistics/item_control.h"
 #include "player/player_move.h"
 #include "platform/world.h"
@@ -65,7 +66,9 @@ void PlayerHand::onFrame() {
 }
 
 void PlayerHand::Register(engine::ComponentRegistry& r) {
-  r.add<PlayerHand>("PlayerHand").field("book", &PlayerHand::book);
+  r.add<PlayerHand>("PlayerHand").field("book", &PlayerHand::book).check([](const PlayerHand& h, engine::LayoutCheck& out) {
+    fuel_site::CheckOnlyItems(h.gameObject(), out, "the player's hand");
+  });
 }
 
 }  // namespace game

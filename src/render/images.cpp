@@ -37,10 +37,11 @@ std::optional<Image8> builtinPattern(std::string_view name) {
   if (name == "white" || name.empty()) return blank(255);
   Image8 img = blank(255);
   if (name == "belt") {
-    // Eight slats across u with dark gaps and a faint highlight on each slat's leading edge.
+    // Eight slats along v (a belt scrolls its texture along v) with dark gaps and a faint
+    // highlight on each slat's leading edge.
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
-        const float t = std::fmod(static_cast<float>(x), 32.0f);
+        const float t = std::fmod(static_cast<float>(y), 32.0f);
         const float slat = band(t, 3.0f, 29.0f, 1.5f);
         const float lip = band(t, 3.0f, 7.0f, 1.0f) * 0.08f;
         put(img, x, y, 0.42f + 0.5f * slat + lip);

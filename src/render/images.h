@@ -18,7 +18,7 @@ struct Image8 {
   std::vector<std::uint8_t> rgba;  // rows top to bottom
 };
 
-// A built-in pattern by name: "white", "belt" (conveyor slats across u), "tiles" (2 x 2 floor
+// A built-in pattern by name: "white", "belt" (conveyor slats along v), "tiles" (2 x 2 floor
 // tiles with grout per repeat), "stripes" (bands across u), "checker". Greyscale-ish so the material colour
 // tints them. nullopt for any other name.
 std::optional<Image8> builtinPattern(std::string_view name);
