@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "render/images.h"
+#include "app/modules.h"
 #include "host/desktop.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool isGold(Pixel p) { return p.r > 200 && p.g > 150 && p.g < 225 && p.b < 120; 
 TEST(DesktopWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   engine::World world;
+  app::registerGameKinds(world.registry());  // the gallery places the game's templates
   const auto issues = world.resources().loadScene(galleryPath());
   ASSERT_TRUE(issues.empty()) << issues.front().format();
   // Poses the level data cannot ask for: a walking player, a carrying worker, a working passenger.
@@ -82,6 +84,7 @@ TEST(DesktopWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
 TEST(DesktopWindow, recorded_input_reaches_the_ui_through_the_window) {
   if (!haveDisplay()) GTEST_SKIP() << "no display";
   engine::World world;
+  app::registerGameKinds(world.registry());
   ASSERT_TRUE(world.resources().loadScene(galleryPath()).empty());
   engine::GameObject& upgrade = *world.find("HUD/Canvas/Upgrade");
   int clicks = 0;

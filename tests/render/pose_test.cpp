@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/modules.h"
 #include "platform/animator.h"
 #include "platform/resources.h"
 #include "platform/world.h"
@@ -118,6 +119,7 @@ TEST(RenderPose, parameters_come_from_the_animator_with_their_aliases) {
 
 TEST(RenderPose, drawing_a_walking_character_never_moves_the_scene) {
   engine::World world;
+  app::registerGameKinds(world.registry());  // the gallery places the game's templates
   ASSERT_TRUE(world.resources().loadScene(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources/scenes/gallery.json").empty());
   engine::GameObject* model = world.find("Player/Model");
   ASSERT_NE(model, nullptr);
