@@ -5,6 +5,7 @@ extern const GameModule coreModule;
 extern const GameModule playerModule;
 extern const GameModule logisticsModule;
 extern const GameModule upgradesModule;
+extern const GameModule flightsModule;
 extern const GameModule guidanceModule;
 extern const GameModule unlockingModule;
 extern const GameModule toolsModule;
@@ -20,6 +21,7 @@ const game::GameModule* const kModules[] = {
     &game::playerModule,
     &game::logisticsModule,
     &game::upgradesModule,
+    &game::flightsModule,
     &game::guidanceModule,
     &game::unlockingModule,
     &game::toolsModule,

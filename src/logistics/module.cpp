@@ -4,7 +4,6 @@
 #include "logistics/ai_normal.h"
 #include "logistics/ai_worker.h"
 #include "logistics/conveyor.h"
-#include "logistics/fuel_tank.h"
 #include "logistics/item_control.h"
 #include "logistics/mat_offset.h"
 #include "logistics/oil_add.h"
@@ -24,7 +23,6 @@ extern const GameModule logisticsModule{
       OirTrigger::Register(r);
       Trash::Register(r);
       OilAdd::Register(r);
-      FuelTank::Register(r);
       AIWorker::Register(r);
       AINormal::Register(r);
     },

@@ -3,14 +3,15 @@
 // keeps growing, so the first barrel dropped off after a pause goes out in the next frame.
 #pragma once
 
-#include "logistics/fuel_receiver.h"
 #include "platform/registry.h"
 
 namespace game {
 
+class AirportControl;
+
 class OilAdd : public engine::Component {
  public:
-  engine::Ref<FuelReceiver> control;
+  engine::Ref<AirportControl> control;
   float interval = 0.0f;
   float maxInterval = 140.0f;
 

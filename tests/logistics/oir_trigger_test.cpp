@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "flights/airport.h"
+#include "flights/airport_control.h"
 #include "logistics/fuel_site_fixture.h"
 #include "logistics/trash.h"
 #include "platform/ui.h"
@@ -10,21 +12,6 @@ using namespace game;
 using testing_support::FuelSite;
 
 namespace {
-
-// Takes or refuses what the feeder offers, and remembers when.
-class Receiver : public FuelReceiver {
- public:
-  bool accept = true;
-  std::vector<long long> offers;
-  bool AddOilForFirst(engine::GameObject* oil) override {
-    offers.push_back(world().frameCount());
-    if (accept) {
-      oil->setParent(nullptr, true);
-      world().destroy(*oil);
-    }
-    return accept;
-  }
-};
 
 class Stations : public FuelSite {
  protected:
@@ -134,35 +121,36 @@ TEST_F(Stations, entering_and_leaving_grow_and_shrink_the_pad) {
 }
 
 TEST_F(Stations, the_feeder_offers_the_top_barrel_every_141_frames_and_at_once_after_a_pause) {
-  auto& receiver = world->createObject("Receiver").addComponent<Receiver>();
-  feeder->control = &receiver;
+  // The wing's flight control takes the barrel into its first plane, or refuses it when full.
+  ASSERT_TRUE(feeder->control);
+  Airport& plane = *feeder->control->FirstPlane();
   steps(500);
-  EXPECT_TRUE(receiver.offers.empty());
-  pile(*put, 2);
-  const long long dropped = world->frameCount();
+  pile(*put, 3);
+  engine::GameObject* top = put->gameObject().child(2);
   steps(1);
-  ASSERT_EQ(receiver.offers.size(), 1u);
-  EXPECT_EQ(receiver.offers[0], dropped + 1);
-  receiver.accept = false;
-  steps(141);
-  ASSERT_EQ(receiver.offers.size(), 2u);
-  EXPECT_EQ(receiver.offers[1] - receiver.offers[0], 141);
-  steps(141);
-  EXPECT_EQ(receiver.offers.size(), 3u);
-  EXPECT_EQ(put->Held(), 1);  // refused barrels stay
+  EXPECT_EQ(plane.oriNum, 1);
+  EXPECT_EQ(put->Held(), 2);
+  EXPECT_EQ(top->parent(), nullptr);  // on its way into the tank
+  plane.oriNum = Airport::maxOriNum;
+  steps(140);
+  EXPECT_EQ(feeder->interval, 140);
+  steps(1);  // offered and refused: it stays, and the next offer is 141 frames away
+  EXPECT_EQ(feeder->interval, 0);
+  EXPECT_EQ(put->Held(), 2);
+  plane.oriNum = 0;
+  steps(140);
+  EXPECT_EQ(plane.oriNum, 0);
+  steps(1);
+  EXPECT_EQ(plane.oriNum, 1);
+  EXPECT_EQ(put->Held(), 1);
   // Frames of a paused game are not counted.
   world->setTimeScale(0.0f);
   steps(300);
-  EXPECT_EQ(receiver.offers.size(), 3u);
-}
-
-TEST_F(Stations, the_stand_in_tank_takes_every_barrel_and_counts_it) {
-  pile(*put, 1);
-  steps(142);
+  EXPECT_EQ(put->Held(), 1);
+  world->setTimeScale(1.0f);
+  steps(141);
   EXPECT_EQ(put->Held(), 0);
-  steps(70);
-  auto* count = level->find("Airport/Wing0/Fuel/FuelTank/Count")->getComponent<engine::Text>();
-  EXPECT_EQ(count->text, "1");
+  EXPECT_EQ(plane.oriNum, 2);
 }
 
 TEST_F(Stations, the_bin_empties_the_players_stack) {

@@ -1,0 +1,87 @@
+// A wing's flight control: the plane queue on its stand slots, boarding and fuelling of the
+// first plane, the readiness check, the send-off from the departure zone, the flight along the
+// wing's route with its payout of money pieces, and the return to the end of the queue.
+//
+// Layout of the wing object (the one carrying this component), by child index:
+//   0 plane container (child i is plane i; planes after the first start switched off)
+//   1 stand slots (child i is where queue place i stands)   2 flight route points, in order
+//   3 money pile (the payout's pieces are its children)      4 money slots (where pieces land)
+//   7 send point (the guide pointer's target while a plane waits)   8 barrel park (departures)
+#pragma once
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/registry.h"
+
+namespace game {
+
+class Airport;
+
+class AirportControl : public engine::Component {
+ public:
+  static constexpr int flyNum = 10;  // passengers per flight
+
+  // Level data.
+  int classNum = 0;
+  engine::Ref<engine::GameObject> bz;  // switched off at each send-off, on again 1.5 s later
+  std::vector<engine::Ref<engine::GameObject>> addOilTrans;  // fuel route; entry 0 is the barrel
+
+  // The flight cycle.
+  std::vector<engine::Ref<engine::GameObject>> airports;  // the queue; a flying plane is not in it
+  std::vector<glm::vec3> waitPos;                         // stand slots
+  std::vector<glm::vec3> path;                            // flight route
+  engine::Ref<engine::GameObject> moneyPF;
+  bool isWaitCus = true;     // boarding open
+  bool delayInsCus = false;  // passengers owed until a plane returns
+  int cusNum = 0;            // checked in for this boarding
+  bool isWaitOil = false;    // polling until the first plane is ready
+  bool isWait = false;       // ready, waiting for the player
+  bool oilNotAdd = false;    // fuel refused for 2 s after a return to an empty queue
+
+  AirportControl();
+
+  // The next plane of the container joins the wing (an addPlane zone was paid).
+  void AddPlane();
+  // Whether the counter may check a passenger in for the first plane.
+  bool IsWaitCus() const;
+  // One passenger checked in for the first plane.
+  void GetCus();
+  // The feeder offers a barrel; true when the first plane took it.
+  bool AddOilForFirst(engine::GameObject* oil);
+  // The player stands in the departure zone at pos: sends the first plane if it is ready.
+  void PlayerInForward(glm::vec3 pos);
+  // Flight time in seconds, shorter with the planeSpeed upgrade.
+  float BackTime() const;
+
+  int AirportsCount() const { return airportsCount; }
+  Airport* FirstPlane() const;
+  engine::GameObject* SendPoint() const { return gameObject().child(7); }
+  engine::GameObject* MoneyPile() const { return gameObject().child(3); }
+  // The preferences key of the pieces lying on the money pile.
+  std::string MoneyKey() const;
+
+  void onCreate() override;
+  void onFrame() override;
+
+  static void Register(engine::ComponentRegistry& r);
+
+ private:
+  void CheckOil();
+  void WaitFly(bool _isWait);
+  void FlyOne();
+  void Return(engine::Ref<engine::GameObject> plane);
+  void WaitMove();
+  void InsMoney(const engine::GameObject& tarTrans, int times);
+  void ShowBz();
+  void WaitOil();
+  void CallPassengers();
+  void SaveMoney();
+  static void CheckLayout(const AirportControl& c, engine::LayoutCheck& out);
+
+  int airportsCount = 1;
+  int savedMoney = -1;  // the pile's piece count as last written
+};
+
+}  // namespace game

@@ -1,0 +1,19 @@
+// Planes and flights: the plane stands, the wings' flight control and the departure zones.
+#include "core/game_module.h"
+#include "flights/airport.h"
+#include "flights/airport_control.h"
+#include "flights/player_want_fly.h"
+
+namespace game {
+
+extern const GameModule flightsModule{
+    "flights",
+    [](engine::ComponentRegistry& r) {
+      Airport::Register(r);
+      AirportControl::Register(r);
+      PlayerWantFly::Register(r);
+    },
+    [] {},
+};
+
+}  // namespace game

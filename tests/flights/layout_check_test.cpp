@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/modules.h"
+#include "platform/engine.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// The level checker's report on one level file built with the game's kinds.
+std::vector<std::string> problems(const std::string& json) {
+  test_support::ScratchFolder scratch;
+  const auto file = scratch / "wing.json";
+  std::ofstream(file) << json;
+  engine::World world;
+  app::registerGameKinds(world.registry());
+  std::vector<std::string> out;
+  for (const auto& issue : world.resources().check(file)) out.push_back(issue.object + ": " + issue.field + ": " + issue.message);
+  return out;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& needle) {
+  for (const auto& l : lines)
+    if (l.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST(FlightLayout, a_bare_wing_names_every_missing_part) {
+  const auto p = problems(R"({"objects": [{"name": "Wing", "components": [{"type": "AirportControl"}],
+      "children": [{"name": "Zone", "components": [{"type": "PlayerWantFly"}]}]}]})");
+  for (const char* expected :
+       {"Wing: AirportControl: child 0 (the plane container)", "Wing: AirportControl: child 2 (the flight route)",
+        "Wing: AirportControl: child 4 must hold at least one money slot", "Wing: AirportControl: child 7",
+        "Wing: AirportControl: child 8 must be the barrel park", "Wing: AirportControl.bz: must be set",
+        "Wing: AirportControl.addOilTrans", "Wing/Zone: PlayerWantFly: the zone's parent's parent"})
+    EXPECT_TRUE(has(p, expected)) << expected;
+}
+
+TEST(FlightLayout, planes_need_their_display_effects_and_enough_stand_slots) {
+  const auto p = problems(R"({"objects": [{"name": "Wing", "components": [{"type": "AirportControl"}],
+      "children": [
+        {"name": "Stands", "children": [{"name": "P0", "template": "plane"},
+                                        {"name": "P1", "components": [{"type": "Airport", "oriNum": 7}]},
+                                        {"name": "P2"}]},
+        {"name": "Slots", "children": [{"name": "S0"}]}]}]})");
+  EXPECT_TRUE(has(p, "Wing/Stands/P1: Airport: child 1/1/0 must carry the fuel gauge")) << p.size();
+  EXPECT_TRUE(has(p, "Wing/Stands/P1: Airport: child 1/2/0 must carry the passenger label"));
+  EXPECT_TRUE(has(p, "Wing/Stands/P1: Airport: child 2 must be the flight effect"));
+  EXPECT_TRUE(has(p, "Wing/Stands/P1: Airport.oriNum: must be 0..6, got 7"));
+  EXPECT_TRUE(has(p, "plane 2 (child 0/2) has no Airport"));
+  EXPECT_TRUE(has(p, "child 1 holds 1 stand slots for 3 planes"));
+  EXPECT_FALSE(has(p, "Wing/Stands/P0"));  // the shipped plane is complete
+}
