@@ -11,10 +11,7 @@ extern const GameModule unlockingModule{
       NewTrigger::Register(r);
       AllNewTrigger::Register(r);
     },
-    [] {
-      NewTrigger::ResetStatics();
-      NewTrigger::addPlane = nullptr;
-    },
+    [] { NewTrigger::ResetStatics(); },
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "core/game_context.h"
 #include "core/m_coin.h"
+#include "flights/airport_control.h"
 #include "platform/object_tweens.h"
 #include "platform/physics.h"
 #include "player/player_move.h"
@@ -163,7 +164,9 @@ void NewTrigger::Unlocked() {
   if (buildType == BuildType::manager || buildType == BuildType::hr) return;
   check();
   if (buildType == BuildType::addPlane) {
-    if (addPlane) addPlane(*this);
+    const engine::GameObject* holder = gameObject().parent();
+    if (AirportControl* wing = holder && holder->parent() ? holder->parent()->getComponent<AirportControl>() : nullptr)
+      wing->AddPlane();
     invoke("SolveBug", 0.1f);
   }
 }
@@ -329,14 +332,7 @@ void checkZone(const NewTrigger& z, engine::LayoutCheck& out) {
   }
   if (z.buildType == BuildType::addPlane) {
     const engine::GameObject* gp = o.parent() ? o.parent()->parent() : nullptr;
-    bool hasControl = false;
-    if (gp) {
-      for (const auto& c : gp->components()) {
-        const auto* kind = o.world().registry().kindOf(*c);
-        hasControl = hasControl || (kind && kind->name == "AirportControl");
-      }
-    }
-    if (!hasControl) out.problem("", "an addPlane zone's grandparent must carry the wing's AirportControl");
+    if (!gp || !gp->getComponent<AirportControl>()) out.problem("", "an addPlane zone's grandparent must carry the wing's AirportControl");
   }
   if (!reachableZones(zones).count(&z))
     out.problem("topNeed", "can never be paid: no chain of zones from one that starts payable leads here");

@@ -46,8 +46,6 @@ class NewTrigger : public engine::Component {
 
   int needMoney = 0;
   static inline Checked check;
-  // Brings the next plane stand of the zone's wing into service when an `addPlane` zone is paid.
-  static inline void (*addPlane)(NewTrigger& zone) = nullptr;
 
   void LockTime();
   void GetCoin();

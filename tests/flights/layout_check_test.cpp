@@ -54,3 +54,15 @@ TEST(FlightLayout, planes_need_their_display_effects_and_enough_stand_slots) {
   EXPECT_TRUE(has(p, "child 1 holds 1 stand slots for 3 planes"));
   EXPECT_FALSE(has(p, "Wing/Stands/P0"));  // the shipped plane is complete
 }
+
+TEST(FlightLayout, each_add_plane_zone_of_the_wing_needs_a_plane_and_a_stand_slot) {
+  const auto p = problems(R"({"objects": [{"name": "Wing", "components": [{"type": "AirportControl"}],
+      "children": [
+        {"name": "Stands", "children": [{"name": "P0", "template": "plane"}, {"name": "P1", "template": "plane"}]},
+        {"name": "Slots", "children": [{"name": "S0"}, {"name": "S1"}]},
+        {"name": "Pads", "children": [
+          {"name": "Two", "components": [{"type": "NewTrigger", "buildType": "addPlane", "typeNum": 2}]},
+          {"name": "Three", "components": [{"type": "NewTrigger", "buildType": "addPlane", "typeNum": 3}]}]}]}]})");
+  EXPECT_TRUE(has(p, "Wing: AirportControl: the wing has 2 addPlane zones: child 0 needs 3 planes, it holds 2"));
+  EXPECT_TRUE(has(p, "child 1 holds 2 stand slots for 3 planes"));
+}

@@ -8,6 +8,7 @@
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
+#include "flights/airport_control.h"
 #include "platform/physics.h"
 #include "player/player_move.h"
 #include "support/game_fixture.h"
@@ -230,6 +231,14 @@ class Graph : public Zones {
     manager->topNeed = {*counter};
     even->topNeed = {*counter};
     odd->topNeed = {*counter};
+    // The plane pads stand in the wing they add stands to: their grandparent is its flight control.
+    engine::GameObject* planes = M_Main::main->level->Instance()->find("Airport/Wing0/Planes");
+    wing = planes->getComponent<AirportControl>();
+    auto& pads = world->createObject("PlanePads", planes);
+    pads.setActive(false);
+    even->gameObject().setParent(&pads);
+    odd->gameObject().setParent(&pads);
+    pads.setActive(true);
     go();
   }
   void pay(NewTrigger& z) {
@@ -245,12 +254,11 @@ class Graph : public Zones {
     return out;
   }
   NewTrigger *start_ = nullptr, *counter = nullptr, *manager = nullptr, *even = nullptr, *odd = nullptr;
+  AirportControl* wing = nullptr;
 };
 
 TEST_F(Graph, paying_builds_opens_the_followers_and_asks_for_the_right_pans) {
-  int added = 0;
   begin();
-  NewTrigger::addPlane = [](NewTrigger&) {};
   build();
   EXPECT_FALSE(counter->gameObject().activeSelf());
   pay(*start_);
@@ -258,9 +266,6 @@ TEST_F(Graph, paying_builds_opens_the_followers_and_asks_for_the_right_pans) {
   EXPECT_TRUE(counter->gameObject().child(0)->activeSelf());
   auto& queue = player().cTarTrans;
   queue.clear();
-  static int* addedPtr;
-  addedPtr = &added;
-  NewTrigger::addPlane = [](NewTrigger&) { ++*addedPtr; };
   pay(*counter);
   // The manager zone opens the moment its last prerequisite is paid and pans to its site once.
   EXPECT_TRUE(manager->gameObject().child(1)->activeSelf());
@@ -273,16 +278,16 @@ TEST_F(Graph, paying_builds_opens_the_followers_and_asks_for_the_right_pans) {
   EXPECT_TRUE(odd->gameObject().child(0)->activeSelf());
   EXPECT_EQ(queue[1].get(), odd->gameObject().child(0));
   EXPECT_EQ(queue.size(), 2u);
-  // Paying a plane pad adds a stand and hides its pad for good.
+  // Paying a plane pad adds a stand to the wing it stands in and hides its pad for good.
   pay(*even);
-  EXPECT_EQ(added, 1);
+  EXPECT_EQ(wing->AirportsCount(), 2);
+  EXPECT_TRUE(wing->gameObject().child(0)->child(1)->activeSelf());
   steps(10);
   EXPECT_FALSE(even->gameObject().child(0)->activeSelf());
 }
 
 TEST_F(Graph, a_saved_graph_rebuilds_in_one_frame_as_it_stood_without_a_second_manager_pan) {
   begin();
-  NewTrigger::addPlane = [](NewTrigger&) {};
   build();
   pay(*start_);
   pay(*counter);
@@ -290,7 +295,6 @@ TEST_F(Graph, a_saved_graph_rebuilds_in_one_frame_as_it_stood_without_a_second_m
   steps(600);  // let the pans play out
   const auto before = shown();
   begin();
-  NewTrigger::addPlane = [](NewTrigger&) {};
   build();  // one frame
   EXPECT_EQ(shown(), before);
   for (const auto& t : player().cTarTrans) EXPECT_NE(t.get(), manager->gameObject().child(1));
@@ -298,7 +302,6 @@ TEST_F(Graph, a_saved_graph_rebuilds_in_one_frame_as_it_stood_without_a_second_m
 
 TEST_F(Graph, a_pad_paid_before_its_pan_leaves_the_queue_and_one_mid_pan_is_hidden_after_it) {
   begin();
-  NewTrigger::addPlane = [](NewTrigger&) {};
   build();
   pay(*start_);
   player().cTarTrans.clear();
@@ -318,7 +321,6 @@ TEST_F(Graph, a_pad_paid_before_its_pan_leaves_the_queue_and_one_mid_pan_is_hidd
 
 TEST_F(Graph, zones_of_a_level_on_its_way_out_and_switched_off_zones_ignore_the_broadcast) {
   begin();
-  NewTrigger::addPlane = [](NewTrigger&) {};
   build();
   const auto registered = NewTrigger::check.Count();
   pay(*start_);
@@ -337,7 +339,6 @@ TEST_F(Graph, zones_of_a_level_on_its_way_out_and_switched_off_zones_ignore_the_
 
 TEST_F(Graph, a_manager_zone_reached_again_builds_nothing_twice_and_a_free_zone_is_full) {
   begin();
-  NewTrigger::addPlane = [](NewTrigger&) {};
   build();
   pay(*start_);
   pay(*counter);
