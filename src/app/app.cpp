@@ -1,10 +1,12 @@
 #include "app/app.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/modules.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -53,6 +55,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless and --minutes)");
+  cli.add_option("--minutes", o.minutes, "Minutes of game time the bot plays")->check(CLI::Range(0.001, 100000.0));
+  cli.add_option("--report", o.report, "Where the bot writes its report (JSON; an SVG chart goes beside it)");
   cli.add_option("--check-level", o.checkLevel, "Validate level files and report every problem")->expected(1, -1);
   try {
     cli.parse(argc, argv);
@@ -71,6 +76,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     }
     o.screen = {w, h};
   }
+  if (o.autoplay && (!o.headless || !(o.minutes > 0.0) || o.report.empty())) {
+    std::cerr << "airport: --autoplay needs --headless, --minutes M and --report FILE\n";
+    exitCode = 2;
+    return std::nullopt;
+  }
+  if (o.autoplay && o.frames <= 0) o.frames = static_cast<long long>(std::ceil(o.minutes * 60.0 * o.fps));
   if (o.headless && o.frames <= 0 && o.checkLevel.empty()) {
     std::cerr << "airport: --headless needs --frames N (N > 0)\n";
     exitCode = 2;
@@ -156,6 +167,26 @@ int runHeadless(const Options& options) {
   return finish(options, *world, 0);
 }
 
+int runAutoplay(const Options& options) {
+  Autoplay bot;
+  auto world = start(options, &bot);
+  if (!world) return 1;
+  bot.attach(*world);
+  for (long long i = 0; i < options.frames; ++i) world->step();
+  bot.finish();
+  const auto report = bot.report();
+  std::string error;
+  auto svg = options.report;
+  svg.replace_extension(".svg");
+  if (!engine::atomicWriteFile(options.report, report.dump(1) + "\n", &error) ||
+      !engine::atomicWriteFile(svg, bot.chart(), &error)) {
+    std::cerr << "airport: cannot write the report: " << error << "\n";
+    return finish(options, *world, 1);
+  }
+  if (!bot.balanced()) std::cerr << "airport: " << report["error"].get<std::string>() << "\n";
+  return finish(options, *world, bot.balanced() ? 0 : 3);
+}
+
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return 2;
@@ -197,6 +228,7 @@ int run(int argc, char** argv) {
   auto options = parseOptions(argc, argv, code);
   if (!options) return code;
   if (!options->checkLevel.empty()) return checkLevels(options->checkLevel, options->resources);
+  if (options->autoplay) return runAutoplay(*options);
   if (options->headless) return runHeadless(*options);
   return runWindowed(*options);
 }

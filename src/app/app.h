@@ -29,6 +29,9 @@ struct Options {
   std::filesystem::path resources;  // empty: found at run time
   std::filesystem::path screenshot;
   bool fullscreen = false;
+  bool autoplay = false;  // the bot plays (headless)
+  double minutes = 0.0;   // of game time, for --autoplay
+  std::filesystem::path report;
   std::vector<std::filesystem::path> checkLevel;
 };
 
@@ -44,6 +47,9 @@ GameConfig gameConfig(const Options& options, engine::InputSource* input);
 nlohmann::json dumpWorld(engine::World& world);
 
 int runHeadless(const Options& options);
+// The bot plays `minutes` of game time and writes its report (and an SVG chart beside it); exits
+// 3 when its books do not balance.
+int runAutoplay(const Options& options);
 int runWindowed(const Options& options);
 int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources = {});
 int run(int argc, char** argv);

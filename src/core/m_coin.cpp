@@ -13,6 +13,7 @@ void M_Coin::SetCoin(int value) { World().prefs().setInt("Coin", value); }
 void M_Coin::GetCoin(int num) {
   M_Main::Shake();
   SetCoin(Coin() + num);
+  if (listener) listener(num);
   UI_Manager::Coin(Coin());
   // A newer pulse stops the older grow half where it stands; its shrink half never starts.
   if (scale.isRunning()) scale.kill();

@@ -2,6 +2,8 @@
 // haptic gate for a pulse, updates the HUD and pulses the coin icon.
 #pragma once
 
+#include <functional>
+
 #include "platform/tween.h"
 
 namespace game {
@@ -10,7 +12,13 @@ class M_Coin {
  public:
   static int Coin();
   static void GetCoin(int num);
-  static void ResetStatics() { scale = engine::Tween(); }
+  // Hears every change of the balance as it is made (the autoplay bot's books); may be empty.
+  static inline std::function<void(int num)> listener;
+
+  static void ResetStatics() {
+    scale = engine::Tween();
+    listener = nullptr;
+  }
 
  private:
   static void SetCoin(int value);

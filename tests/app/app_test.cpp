@@ -137,3 +137,27 @@ TEST_F(AppRun, the_game_starts_with_a_thousand_coins_on_level_one) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppRun, autoplay_writes_its_report_and_chart_and_refuses_half_asked_runs) {
+  const auto report = dir / "report.json";
+  ASSERT_EQ(run({"--headless", "--autoplay", "--minutes", "0.05", "--report", report.string(), "--data-dir",
+                 (dir / "data").string()}),
+            0);
+  const auto r = readJson(report);
+  EXPECT_NEAR(r["time"].get<double>(), 3.0, 0.05);
+  EXPECT_TRUE(r["accounting"]["balanced"].get<bool>());
+  std::ifstream svg(dir / "report.svg");
+  std::stringstream text;
+  text << svg.rdbuf();
+  EXPECT_NE(text.str().find("<svg"), std::string::npos);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--autoplay", "--minutes", "1", "--report", report.string()},      // not headless
+           {"--headless", "--autoplay", "--report", report.string()},           // no minutes
+           {"--headless", "--autoplay", "--minutes", "1"},                      // no report
+           {"--headless", "--autoplay", "--minutes", "nan", "--report", "r"}})  // not a number of minutes
+    EXPECT_NE(run(args), 0);
+}
+
+}  // namespace

@@ -12,9 +12,11 @@
 #include "platform/physics.h"
 #include "player/player_move.h"
 #include "support/game_fixture.h"
+#include "support/zones.h"
 
 using namespace game;
 using testing_support::GameFixture;
+using test_support::ZoneSpec;
 
 namespace {
 
@@ -32,16 +34,6 @@ struct Tick {
 bool operator==(const Tick& a, const Tick& b) { return a.after == b.after && a.paid == b.paid; }
 std::ostream& operator<<(std::ostream& os, const Tick& t) { return os << t.paid << " after " << t.after; }
 
-struct ZoneSpec {
-  const char* name;
-  BuildType type = BuildType::ori;
-  int typeNum = 0;
-  int cost = 100;
-  bool padVisible = true;
-  bool active = true;  // false: dormant until a zone before it switches it on
-  glm::vec3 at{0.0f};
-};
-
 // Zones built in code under a switched-off group of the level, then switched on together, the
 // way a level file would create them. Played at 50 frames per second: one physics step a frame.
 class Zones : public GameFixture {
@@ -55,26 +47,7 @@ class Zones : public GameFixture {
     group->setPosition({40.0f, 0.0f, 40.0f});  // clear of everything the level holds
   }
 
-  NewTrigger& zone(const ZoneSpec& s) {
-    auto& o = world->createObject(s.name, group);
-    o.setActive(s.active);
-    o.setLocalPosition(s.at);
-    auto& pad = world->createObject("Pad", &o);
-    pad.setActive(s.padVisible);
-    for (const char* n : {"Base", "Outline", "Label", "Fill"}) world->createObject(n, &pad);
-    auto& label = pad.child(2)->addComponent<engine::Text>();
-    pad.child(3)->addComponent<engine::Image>().fillMethod = engine::FillMethod::Radial;
-    world->createObject("Built", &o).setActive(false);
-    auto& box = o.addComponent<engine::BoxCollider>();
-    box.isTrigger = true;
-    box.size = {2.0f, 1.0f, 2.0f};
-    auto& z = o.addComponent<NewTrigger>();
-    z.buildType = s.type;
-    z.typeNum = s.typeNum;
-    z.needMaxNum = s.cost;
-    z.numText = label;
-    return z;
-  }
+  NewTrigger& zone(const ZoneSpec& s) { return test_support::buildZone(*world, *group, s); }
 
   void go() {
     group->setActive(true);

@@ -1,0 +1,275 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "core/m_coin.h"
+#include "guidance/target.h"
+#include "player/player_move.h"
+#include "unlocking/new_trigger.h"
+#include "upgrades/level_up_manager.h"
+#include "upgrades/level_up_name.h"
+
+namespace app {
+
+namespace {
+
+using game::NewTrigger;
+using game::PlayerMove;
+
+// Every component of kind T under the scene's roots, switched on or not.
+template <class T, class F>
+void forEach(const engine::GameObject& o, F&& fn) {
+  if (auto* c = o.getComponent<T>()) fn(*c);
+  for (std::size_t i = 0; i < o.childCount(); ++i) forEach<T>(*o.child(i), fn);
+}
+
+template <class T, class F>
+void forEach(engine::World& world, F&& fn) {
+  for (std::size_t i = 0; i < world.rootCount(); ++i) forEach<T>(*world.root(i), fn);
+}
+
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+PlayerMove* player() { return PlayerMove::playerMove; }
+
+glm::vec3 playerAt() { return player() ? flat(player()->gameObject().position()) : glm::vec3(0.0f); }
+
+bool payable(const NewTrigger& z) {
+  const engine::GameObject& o = z.gameObject();
+  const engine::GameObject* pad = o.child(0);
+  const engine::GameObject* built = o.child(1);
+  return o.activeInHierarchy() && pad && pad->activeSelf() && built && !built->activeSelf() && z.needMoney > 0;
+}
+
+std::vector<int> flattenLevels() {
+  std::vector<int> out;
+  for (const auto& kind : game::LevelUpManager::allLevel) out.insert(out.end(), kind.begin(), kind.end());
+  return out;
+}
+
+}  // namespace
+
+void Autoplay::attach(engine::World& world) {
+  world_ = &world;
+  startCoins_ = game::M_Coin::Coin();
+  game::M_Coin::listener = [this](int num) {
+    pendingDelta_ += num;
+    if (num > 0) pendingGain_ += num;
+  };
+  forEach<NewTrigger>(world, [&](NewTrigger& z) { zoneLeft_[z.SaveKey()] = z.needMoney; });
+  levelsSeen_ = flattenLevels();
+  coins_.emplace_back(0.0, startCoins_);
+  nextSample_ = 1.0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The books
+
+void Autoplay::keepBooks() {
+  const double now = world_->time();
+  // Zones: what each zone's remaining cost dropped by is what went in.
+  long long intoZones = 0;
+  forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
+    const std::string key = z.SaveKey();
+    auto it = zoneLeft_.find(key);
+    const int before = it == zoneLeft_.end() ? z.needMoney : it->second;
+    if (z.needMoney < before) intoZones += before - z.needMoney;
+    if (before > 0 && z.needMoney <= 0 && z.IsUnlock())
+      events_.push_back({{"time", now}, {"event", "unlock"}, {"zone", key}, {"object", z.gameObject().path()}});
+    zoneLeft_[key] = z.needMoney;
+  });
+  // Shops: a level that went up is a purchase.
+  const auto levels = flattenLevels();
+  bool bought = false;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const int before = i < levelsSeen_.size() ? levelsSeen_[i] : 0;
+    if (levels[i] > before) {
+      bought = true;
+      const int classes = game::LevelUpManager::classAmont;
+      events_.push_back({{"time", now},
+                         {"event", "purchase"},
+                         {"kind", game::LevelUpNameText(static_cast<game::LevelUpName>(static_cast<int>(i) / classes))},
+                         {"class", static_cast<int>(i) % classes},
+                         {"level", levels[i]}});
+    }
+  }
+  levelsSeen_ = levels;
+
+  if (pendingGain_ > 0) earned_["money piles"] += pendingGain_;
+  long long spentNow = pendingGain_ - pendingDelta_;  // what left the wallet this frame
+  const long long toZones = std::min(spentNow, intoZones);
+  if (toZones > 0) spent_["unlock zones"] += toZones;
+  spentNow -= toZones;
+  if (spentNow > 0) spent_[bought ? "shops" : "unattributed"] += spentNow;
+  pendingDelta_ = pendingGain_ = 0;
+
+  if (now >= nextSample_) {
+    coins_.emplace_back(now, game::M_Coin::Coin());
+    nextSample_ += 1.0;
+  }
+}
+
+bool Autoplay::balanced() const {
+  long long total = startCoins_;
+  for (const auto& [k, v] : earned_) total += v;
+  for (const auto& [k, v] : spent_) total -= v;
+  return spent_.count("unattributed") == 0 && world_ && total == game::M_Coin::Coin();
+}
+
+nlohmann::json Autoplay::report() const {
+  long long earned = 0, spent = 0;
+  for (const auto& [k, v] : earned_) earned += v;
+  for (const auto& [k, v] : spent_) spent += v;
+  nlohmann::json coins = nlohmann::json::array();
+  for (const auto& [t, c] : coins_) coins.push_back({t, c});
+  const int final = world_ ? game::M_Coin::Coin() : startCoins_;
+  nlohmann::json r = {
+      {"time", world_ ? world_->time() : 0.0},
+      {"events", events_},
+      {"coins", coins},
+      {"accounting",
+       {{"start", startCoins_},
+        {"earned", earned_},
+        {"spent", spent_},
+        {"final", final},
+        {"balanced", balanced()}}},
+  };
+  if (!balanced())
+    r["error"] = "the books do not balance: " + std::to_string(startCoins_) + " + " + std::to_string(earned) +
+                 " - " + std::to_string(spent) + " is not the final balance " + std::to_string(final);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deciding
+
+std::optional<Autoplay::Goal> Autoplay::nextGoal() {
+  if (!player()) return std::nullopt;
+  const glm::vec3 me = playerAt();
+  std::optional<Goal> best;
+  float bestScore = 1e30f;
+  auto offer = [&](Goal g, float priority) {
+    const float score = glm::distance(me, flat(g.where)) + priority;
+    if (score < bestScore) {
+      bestScore = score;
+      best = std::move(g);
+    }
+  };
+
+  // The guide pointer leads to what the game wants done most: a plane ready to go.
+  if (game::Target* t = player()->target.get()) {
+    if (!t->tars.empty() && t->tars.front() && t->gameObject().activeInHierarchy()) {
+      engine::Ref<engine::GameObject> place = t->tars.front();
+      engine::Ref<game::Target> pointer(*t);
+      offer({"follow the guide pointer", place->position(), 0.4f,
+             [place, pointer] { return !place || !pointer || pointer->tars.empty() || pointer->tars.front() != place; }},
+            -100.0f);
+    }
+  }
+
+  // Pay pads, cheapest affordable first; with too little money, no pad.
+  const int wallet = game::M_Coin::Coin();
+  forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
+    if (!payable(z) || wallet < std::min(z.needMoney, 20)) return;
+    engine::Ref<NewTrigger> zone(z);
+    offer({"pay " + z.SaveKey(), z.gameObject().position(), 0.3f,
+           [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
+          static_cast<float>(z.needMoney) * 0.01f);
+  });
+  return best;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The thumbs
+
+void Autoplay::walk(glm::vec3 to, engine::InputFrame& out) {
+  const glm::vec2 screen = world_->screenSize();
+  const glm::vec3 d = flat(to) - playerAt();
+  if (glm::length(d) < 1e-4f) return;
+  const glm::vec3 dir = glm::normalize(d);
+  // Within the stick's 50 units the ring stays put, so the drag's direction is the walk's: screen
+  // up is world +z.
+  const float reach = 40.0f * screen.y / 1920.0f;
+  if (!pressing_) {
+    anchor_ = {screen.x * 0.5f, screen.y * 0.75f};
+    out.press(anchor_);
+    pressing_ = true;
+    return;
+  }
+  out.move(anchor_ + glm::vec2(dir.x, -dir.z) * reach);
+}
+
+void Autoplay::stop(engine::InputFrame& out) {
+  if (!pressing_) return;
+  out.release(anchor_);
+  pressing_ = false;
+}
+
+void Autoplay::poll(int, engine::InputFrame& out) {
+  if (!world_) return;
+  keepBooks();
+  const double now = world_->time();
+  if (goal_ && (goal_->done() || now - goalSince_ > goal_->giveUpAfter)) goal_.reset();
+  if (!goal_) {
+    goal_ = nextGoal();
+    goalSince_ = now;
+    if (!goal_) {
+      stop(out);
+      return;
+    }
+  }
+  const float dist = glm::distance(playerAt(), flat(goal_->where));
+  // A step is 0.08 units: stop within reach of the spot, never overshooting it for long.
+  if (dist > goal_->radius) {
+    walk(goal_->where, out);
+  } else {
+    stop(out);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chart
+
+std::string Autoplay::chart() const {
+  const double w = 900, h = 420, left = 70, right = 20, top = 30, bottom = 50;
+  double tMax = 1.0;
+  int cMax = 1;
+  for (const auto& [t, c] : coins_) {
+    tMax = std::max(tMax, t);
+    cMax = std::max(cMax, c);
+  }
+  auto x = [&](double t) { return left + (w - left - right) * t / tMax; };
+  auto y = [&](double c) { return h - bottom - (h - top - bottom) * c / cMax; };
+  std::ostringstream s;
+  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
+    << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+    << "<rect width=\"100%\" height=\"100%\" fill=\"#FBFAF7\"/>\n"
+    << "<text x=\"" << left << "\" y=\"18\" font-size=\"14\" fill=\"#2B2F3A\">Coins over game time "
+    << "(gold: unlocks, purple: purchases)</text>\n";
+  for (int i = 0; i <= 4; ++i) {
+    const double c = cMax * i / 4.0;
+    s << "<line x1=\"" << left << "\" x2=\"" << w - right << "\" y1=\"" << y(c) << "\" y2=\"" << y(c)
+      << "\" stroke=\"#E4E1DA\"/><text x=\"" << left - 8 << "\" y=\"" << y(c) + 4
+      << "\" text-anchor=\"end\" fill=\"#5A6070\">" << static_cast<long long>(c) << "</text>\n";
+  }
+  for (int i = 0; i <= 6; ++i) {
+    const double t = tMax * i / 6.0;
+    s << "<text x=\"" << x(t) << "\" y=\"" << h - bottom + 18 << "\" text-anchor=\"middle\" fill=\"#5A6070\">"
+      << static_cast<int>(t / 60.0) << ":" << (static_cast<int>(t) % 60 < 10 ? "0" : "")
+      << static_cast<int>(t) % 60 << "</text>\n";
+  }
+  for (const auto& e : events_) {
+    const bool unlock = e["event"] == "unlock";
+    const double t = e["time"].get<double>();
+    s << "<line x1=\"" << x(t) << "\" x2=\"" << x(t) << "\" y1=\"" << top << "\" y2=\"" << h - bottom
+      << "\" stroke=\"" << (unlock ? "#F5C542" : "#8E5BD9") << "\" stroke-opacity=\"0.7\"/>\n";
+  }
+  s << "<polyline fill=\"none\" stroke=\"#2B7BE0\" stroke-width=\"2\" points=\"";
+  for (const auto& [t, c] : coins_) s << x(t) << "," << y(c) << " ";
+  s << "\"/>\n</svg>\n";
+  return s.str();
+}
+
+}  // namespace app

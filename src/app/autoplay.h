@@ -1,0 +1,73 @@
+// The autoplay bot: plays the game headless through the input layer only, as a player who uses
+// both thumbs well. Each frame it reads the scene (where the pads, piles, stations and planes
+// are), picks the most useful thing to do and walks there with the joystick: a press, then a
+// drag in the direction to go, released on arrival. It never moves or changes an object.
+//
+// It also keeps the books for the balance report: every change of the wallet, attributed to a
+// source (money piles) or a sink (unlock zones, shops), the time of every unlock and purchase,
+// and the wallet over time.
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/world.h"
+
+namespace app {
+
+class Autoplay : public engine::InputSource {
+ public:
+  // Something to do: a place to stand and when it is over.
+  struct Goal {
+    std::string what;
+    glm::vec3 where{0.0f};
+    float radius = 0.5f;                 // close enough to stop walking
+    std::function<bool()> done;          // checked every frame once there (and on the way)
+    double giveUpAfter = 60.0;           // seconds of game time
+  };
+
+  // Starts keeping the books on a world whose game has just started.
+  void attach(engine::World& world);
+  void poll(int frame, engine::InputFrame& out) override;
+  // Books the last frame's changes; call once the last frame has run, before the report.
+  void finish() { keepBooks(); }
+
+  // The report: events, the wallet over time, counts and the accounting check.
+  nlohmann::json report() const;
+  // Whether every coin is accounted for: start + earned - spent = the final balance.
+  bool balanced() const;
+  // The wallet over time with the unlocks and purchases marked, as an SVG picture.
+  std::string chart() const;
+
+ private:
+  void keepBooks();
+  std::optional<Goal> nextGoal();
+  void walk(glm::vec3 to, engine::InputFrame& out);
+  void stop(engine::InputFrame& out);
+
+  engine::World* world_ = nullptr;
+  std::optional<Goal> goal_;
+  double goalSince_ = 0.0;
+  bool pressing_ = false;
+  glm::vec2 anchor_{0.0f};  // screen point where the current press began
+
+  // Books.
+  int startCoins_ = 0;
+  int pendingDelta_ = 0;  // wallet changes heard since the last frame's books
+  int pendingGain_ = 0;
+  std::map<std::string, long long> earned_;
+  std::map<std::string, long long> spent_;
+  std::map<std::string, int> zoneLeft_;         // save key -> remaining cost last frame
+  std::vector<int> levelsSeen_;                 // upgrade levels last frame, flattened
+  nlohmann::json events_ = nlohmann::json::array();
+  std::vector<std::pair<double, int>> coins_;   // (game time, balance), once a second
+  double nextSample_ = 0.0;
+};
+
+}  // namespace app

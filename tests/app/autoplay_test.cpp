@@ -1,0 +1,82 @@
+#include "app/autoplay.h"
+
+#include <gtest/gtest.h>
+
+#include "app/game_start.h"
+#include "app/modules.h"
+#include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "player/player_move.h"
+#include "support/scratch_folder.h"
+#include "support/zones.h"
+
+namespace {
+
+using test_support::ZoneSpec;
+
+// A chain of three pads a few steps apart: the bot must walk to each, stand still on it until
+// it is paid, and keep books that balance to the coin.
+TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
+  test_support::ScratchFolder scratch;
+  app::Autoplay bot;
+  app::GameConfig config;
+  config.dataDir = scratch.path();
+  config.input = &bot;
+  config.fps = 50.0f;
+  std::string error;
+  auto world = app::startGame(config, error);
+  ASSERT_TRUE(world) << error;
+  world->step();
+  auto& group = world->createObject("Zones", game::M_Main::main->level->Instance());
+  group.setActive(false);
+  auto& a = test_support::buildZone(*world, group, {"A", game::BuildType::ori, 0, 30, true, true, {4, 0, 3}});
+  auto& b = test_support::buildZone(*world, group, {"B", game::BuildType::cus, 0, 40, false, false, {-3, 0, 6}});
+  auto& c = test_support::buildZone(*world, group, {"C", game::BuildType::plane, 0, 50, false, false, {0, 0, -4}});
+  a.nextUnlock = {b};
+  b.topNeed = {a};
+  b.nextUnlock = {c};
+  c.topNeed = {b};
+  group.setActive(true);
+  bot.attach(*world);
+  const glm::vec3 spawn = game::PlayerMove::playerMove->gameObject().position();
+  for (int i = 0; i < 50 * 90 && !c.IsUnlock(); ++i) world->step();
+  bot.finish();
+  EXPECT_TRUE(c.IsUnlock());
+  EXPECT_NE(game::PlayerMove::playerMove->gameObject().position(), spawn);
+  EXPECT_EQ(game::M_Coin::Coin(), 1000 - 120);
+  const auto report = bot.report();
+  EXPECT_TRUE(bot.balanced()) << report.dump(1);
+  EXPECT_EQ(report["accounting"]["spent"]["unlock zones"], 120);
+  std::vector<std::string> unlocked;
+  for (const auto& e : report["events"])
+    if (e["event"] == "unlock") unlocked.push_back(e["zone"]);
+  EXPECT_EQ(unlocked, (std::vector<std::string>{"ori0", "cus0", "plane0"}));
+  EXPECT_NE(bot.chart().find("<polyline"), std::string::npos);
+  world.reset();
+  app::resetGameStatics();
+}
+
+// Coins that change outside the wallet's one door show up as an error, not as a balanced book.
+TEST(Autoplay, a_balance_changed_behind_the_wallets_back_unbalances_the_books) {
+  test_support::ScratchFolder scratch;
+  app::Autoplay bot;
+  app::GameConfig config;
+  config.dataDir = scratch.path();
+  config.input = &bot;
+  std::string error;
+  auto world = app::startGame(config, error);
+  ASSERT_TRUE(world) << error;
+  bot.attach(*world);
+  world->step();
+  EXPECT_TRUE(bot.balanced());
+  world->prefs().setInt("Coin", 5);
+  world->step();
+  bot.finish();
+  EXPECT_FALSE(bot.balanced());
+  EXPECT_NE(bot.report()["error"].get<std::string>().find("do not balance"), std::string::npos);
+  world.reset();
+  app::resetGameStatics();
+}
+
+}  // namespace
