@@ -8,6 +8,7 @@
 #include "app/game_start.h"
 #include "app/modules.h"
 #include "platform/world.h"
+#include "upgrades/level_up_manager.h"
 
 static void BM_EmptyFrame(benchmark::State& state) {
   engine::World world;
@@ -17,26 +18,17 @@ BENCHMARK(BM_EmptyFrame);
 
 static void BM_FuelSiteFrame(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / ("airport-bench-fuel-" + std::to_string(getpid()));
-  std::filesystem::create_directories(data);
   app::GameConfig config;
   config.dataDir = data;
   std::string error;
-  {
-    // Top levels in the store before the start, as a saved game would have them.
-    auto world = app::startGame(config, error);
-    if (!world) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
-    for (const char* key : {"oilSpeed0", "oilCapacity0", "carrier0", "capacity0"}) world->prefs().setInt(key, 3);
-    world->prefs().flush();
-  }
-  app::resetGameStatics();
   auto world = app::startGame(config, error);
   if (!world) {
     state.SkipWithError(error.c_str());
     return;
   }
+  for (auto kind : {game::LevelUpName::oilSpeed, game::LevelUpName::oilCapacity, game::LevelUpName::carrier,
+                    game::LevelUpName::capacity})
+    game::LevelUpManager::allLevel[static_cast<int>(kind)][0] = 3;
   // A minute of play: the piles fill and the worker is on its rounds.
   for (int i = 0; i < 3600; ++i) world->step();
   for (auto _ : state) world->step();
