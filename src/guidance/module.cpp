@@ -1,6 +1,7 @@
-// Guidance: the guide pointer and the bobbing marker.
+// Guidance: the guide pointer, the bobbing marker and the shop hints.
 #include "core/game_module.h"
 #include "guidance/arrow.h"
+#include "guidance/specil_guide.h"
 #include "guidance/target.h"
 
 namespace game {
@@ -10,6 +11,7 @@ extern const GameModule guidanceModule{
     [](engine::ComponentRegistry& r) {
       Target::Register(r);
       Arrow::Register(r);
+      SpecilGuide::Register(r);
     },
     [] {},
 };

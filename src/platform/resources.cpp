@@ -191,13 +191,15 @@ class Resources::FileBuilder : public LoadContext {
 
   void setFields(GameObject& o, Component& comp, const KindSpec& kind, const Json& c, const std::string& path,
                  bool checkRequired) {
+    // "type" names the kind, so a field of that name is written "type_".
+    auto dataKey = [](const std::string& field) { return field == "type" ? std::string("type_") : field; };
     std::vector<std::string> names;
-    for (const auto& f : kind.fields) names.push_back(f.name);
+    for (const auto& f : kind.fields) names.push_back(dataKey(f.name));
     currentObject_ = &o;
     objectPath_ = path;
     for (const auto& [key, value] : c.items()) {
       if (key == "type" || key == "comment") continue;
-      const FieldSpec* f = kind.field(key);
+      const FieldSpec* f = kind.field(key == "type_" ? "type" : key);
       if (!f) {
         fail(path, kind.name + "." + key, "unknown field" + suggestion(key, names));
         continue;
@@ -208,8 +210,8 @@ class Resources::FileBuilder : public LoadContext {
     field_.clear();
     if (!checkRequired) return;
     for (const auto& f : kind.fields) {
-      if (f.required && !c.contains(f.name))
-        fail(path, kind.name + "." + f.name, "missing required field (" + f.typeName + ")");
+      if (f.required && !c.contains(dataKey(f.name)))
+        fail(path, kind.name + "." + dataKey(f.name), "missing required field (" + f.typeName + ")");
     }
   }
 

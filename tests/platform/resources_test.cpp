@@ -130,4 +130,18 @@ TEST_F(LevelFiles, layout_checks_run_over_a_sound_file_and_name_the_object) {
   EXPECT_TRUE(world->resources().loadScene(bad).empty());
 }
 
+TEST_F(LevelFiles, a_field_named_type_is_written_type_underscore) {
+  struct Typed : engine::Component {
+    int type = 0;
+  };
+  world->registry().add<Typed>("Typed").field("type", &Typed::type, engine::Required);
+  const auto good = file("typed.json", R"({"objects":[{"name":"A","components":[{"type":"Typed","type_":3}]}]})");
+  ASSERT_TRUE(world->resources().loadScene(good).empty());
+  EXPECT_EQ(world->find("A")->getComponent<Typed>()->type, 3);
+  const auto missing = file("untyped.json", R"({"objects":[{"name":"B","components":[{"type":"Typed"}]}]})");
+  const auto issues = world->resources().check(missing);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_NE(issues[0].format().find("B: Typed.type_: missing required field (int)"), std::string::npos) << issues[0].format();
+}
+
 }  // namespace

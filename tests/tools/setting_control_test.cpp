@@ -9,6 +9,7 @@
 #include "player/ui_control.h"
 #include "support/fn_input.h"
 #include "support/game_fixture.h"
+#include "support/layout_check.h"
 
 using namespace game;
 using testing_support::FnInput;
@@ -107,4 +108,30 @@ TEST_F(SettingsFixture, the_toggle_flips_its_mark_and_the_haptics_setting_which_
   const int before = world->haptics().pulseCount();
   M_Coin::GetCoin(1);
   EXPECT_EQ(world->haptics().pulseCount(), before + 1);
+}
+
+TEST(SettingControlChecks, the_level_checker_finds_a_missing_button_toggle_or_mark) {
+  auto scene = [](const char* gear, const char* toggle) {
+    return std::string(R"({"objects": [{"name": "Gear", "components": [)") + gear +
+           R"({"type": "SettingControl", "show": "Panel"}]}, {"name": "Panel", "children": [{"name": "Back"}, )" + toggle + "]}]}";
+  };
+  const struct {
+    const char* what;
+    std::string json;
+    const char* expected;  // empty: no problem
+  } cases[] = {
+      {"a sound panel", scene(R"({"type": "Button"}, )", R"({"name": "T", "components": [{"type": "Button"}], "children": [{"name": "On"}]})"), ""},
+      {"no settings button", scene("", R"({"name": "T", "components": [{"type": "Button"}], "children": [{"name": "On"}]})"),
+       "Gear: SettingControl: its object has no Button"},
+      {"no toggle button", scene(R"({"type": "Button"}, )", R"({"name": "T", "children": [{"name": "On"}]})"),
+       "SettingControl.show: child 1 of the panel \"Panel\" must carry a Button"},
+      {"no mark", scene(R"({"type": "Button"}, )", R"({"name": "T", "components": [{"type": "Button"}]})"),
+       "SettingControl.show: the toggle \"Panel/T\" needs a child 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string all = testing_support::levelProblems(c.json);
+    if (std::string(c.expected).empty()) EXPECT_EQ(all, "");
+    else EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+  }
 }

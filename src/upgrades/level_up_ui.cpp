@@ -1,0 +1,229 @@
+#include "upgrades/level_up_ui.h"
+
+#include "core/game_context.h"
+#include "core/m_coin.h"
+#include "platform/ease.h"
+#include "upgrades/extend.h"
+#include "upgrades/level_up_manager.h"
+#include "upgrades/level_up_trigger.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kCapacity = static_cast<int>(LevelUpName::capacity);
+// How far above its resting place a panel waits off screen, in canvas units.
+constexpr float kSlideHeight = 900.0f;
+
+engine::GameObject* childOf(const engine::GameObject& o, std::size_t i) {
+  return i < o.childCount() ? o.child(i) : nullptr;
+}
+
+void setText(engine::GameObject* o, const std::string& text) {
+  if (auto* t = o ? o->getComponent<engine::Text>() : nullptr) t->text = text;
+}
+
+void setActive(engine::GameObject* o, bool on) {
+  if (o) o->setActive(on);
+}
+
+}  // namespace
+
+const std::vector<int>* LevelUpUI::PriceTable(int k, int c) {
+  const auto& tables = LevelUpManager::levelUpMeedData;
+  const int wing = k == kCapacity ? 0 : c;
+  if (wing < 0 || static_cast<std::size_t>(wing) >= tables.size()) return nullptr;
+  if (k < 0 || static_cast<std::size_t>(k) >= tables[wing].size()) return nullptr;
+  return &tables[wing][k];
+}
+
+int LevelUpUI::CurrentLevel(int k, int c) {
+  return LevelUpManager::Level(static_cast<LevelUpName>(k), k == kCapacity ? 0 : c);
+}
+
+engine::GameObject* LevelUpUI::Panel(int index) const { return childOf(gameObject(), static_cast<std::size_t>(index)); }
+
+engine::Button* LevelUpUI::ButtonOf(int kind) const {
+  const auto& list = kind < 3 ? managerBtns : hrBtns;
+  const std::size_t j = static_cast<std::size_t>(kind % 3);
+  return kind >= 0 && kind < LevelUpNameCount && j < list.size() ? list[j].get() : nullptr;
+}
+
+void LevelUpUI::onCreate() {
+  instance = this;
+  for (int j = 0; j < static_cast<int>(managerBtns.size()); ++j)
+    if (auto* b = managerBtns[j].get()) b->addClickAction([this, j] { LevelUpBtnOnClick(0, j); });
+  for (int j = 0; j < static_cast<int>(hrBtns.size()); ++j)
+    if (auto* b = hrBtns[j].get()) b->addClickAction([this, j] { LevelUpBtnOnClick(1, j); });
+  for (int i = 0; i < 2; ++i) {
+    if (engine::GameObject* p = Panel(i)) {
+      slides[i].rest = p->localPosition();
+      slides[i].t = p->activeSelf() ? 1.0f : 0.0f;
+    }
+  }
+}
+
+void LevelUpUI::Show(int _classNum, int managerHR, const LevelUpTrigger* opener) {
+  if (managerHR < 0 || managerHR > 1 || _classNum < 0 || _classNum >= LevelUpManager::classAmont) {
+    world().log().write("upgrades: no shop of type " + std::to_string(managerHR) + " for class " +
+                        std::to_string(_classNum));
+    return;
+  }
+  classNum = _classNum;
+  open = true;
+  openedBy = opener;
+  OnUIRefresh();
+  // A neighbouring shop's panel gives way at once.
+  if (engine::GameObject* other = Panel(1 - managerHR); other && other->activeSelf()) {
+    other->setActive(false);
+    slides[1 - managerHR] = {slides[1 - managerHR].rest, 0.0f, false, false};
+    other->setLocalPosition(slides[1 - managerHR].rest);
+  }
+  if (engine::GameObject* p = Panel(managerHR)) {
+    p->setActive(true);
+    StartSlide(managerHR, true);
+  }
+}
+
+void LevelUpUI::CloseUI() {
+  open = false;
+  openedBy = nullptr;
+  for (int i = 0; i < 2; ++i)
+    if (engine::GameObject* p = Panel(i); p && p->activeSelf()) StartSlide(i, false);
+  setActive(moveControlRoot.get(), true);
+}
+
+void LevelUpUI::StartSlide(int index, bool in) {
+  Slide& s = slides[index];
+  if (s.in == in && (s.moving || s.t == (in ? 1.0f : 0.0f))) return;
+  s.in = in;
+  s.moving = true;
+}
+
+void LevelUpUI::onFrame() {
+  if (open && M_Coin::Coin() != shownBalance) OnUIRefresh();
+
+  const float dt = world().unscaledDeltaTime();
+  for (int i = 0; i < 2; ++i) {
+    Slide& s = slides[i];
+    engine::GameObject* p = Panel(i);
+    if (!s.moving || !p) continue;
+    s.t += s.in ? dt / SlideInSeconds : -dt / SlideOutSeconds;
+    if (s.t >= 1.0f || s.t <= 0.0f) {
+      s.t = s.in ? 1.0f : 0.0f;
+      s.moving = false;
+      p->setLocalPosition(s.rest);
+      if (!s.in) p->setActive(false);
+      continue;
+    }
+    // Out is the way in played backwards: a small dip before it flies off.
+    const float shown = engine::evaluateEase(engine::Ease::OutBack, s.t);
+    p->setLocalPosition(s.rest + glm::vec3(0.0f, kSlideHeight * (1.0f - shown), 0.0f));
+  }
+}
+
+void LevelUpUI::OnUIRefresh() {
+  classLevel.clear();
+  for (int k = 0; k < LevelUpNameCount; ++k) classLevel.push_back(CurrentLevel(k, classNum));
+  shownBalance = M_Coin::Coin();
+  for (int k = 0; k < LevelUpNameCount; ++k)
+    if (engine::Button* b = ButtonOf(k)) RefreshButton(*b, k);
+}
+
+void LevelUpUI::RefreshButton(engine::Button& button, int k) {
+  const std::vector<int>* prices = PriceTable(k, classNum);
+  const int level = classLevel[static_cast<std::size_t>(k)];
+  engine::GameObject& o = button.gameObject();
+  engine::GameObject* price = childOf(o, 2);
+  engine::GameObject* levelLabel = childOf(o, 3);
+  engine::GameObject* marker = childOf(o, 4);
+  if (prices && level >= 0 && level < static_cast<int>(prices->size())) {
+    const int cost = (*prices)[static_cast<std::size_t>(level)];
+    const bool can = shownBalance >= cost;
+    setText(levelLabel, "Level" + std::to_string(level + 1));
+    setText(price, std::to_string(cost));
+    setActive(price, true);
+    button.interactable = can;
+    setActive(marker, can);
+  } else {
+    setText(price, " ");
+    setActive(price, false);
+    setActive(marker, false);
+    setText(levelLabel, "Max");
+    button.interactable = false;
+  }
+}
+
+void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
+  if (type < 0 || type > 1 || btnNum < 0 || btnNum > 2) return;
+  const int c = classNum;
+  const int k = type * 3 + btnNum;
+  const std::vector<int>* prices = PriceTable(k, c);
+  const int level = classLevel.size() == static_cast<std::size_t>(LevelUpNameCount) ? classLevel[k] : -1;
+  // The buttons show what the last refresh saw; the balance may have fallen since (an unlock zone
+  // the player walked into), so the purchase asks again and buys nothing it cannot pay for.
+  if (!open || !prices || level < 0 || level >= static_cast<int>(prices->size()) || level != CurrentLevel(k, c) ||
+      M_Coin::Coin() < (*prices)[static_cast<std::size_t>(level)]) {
+    world().log().write("upgrades: kind " + std::to_string(k) + " in class " + std::to_string(c) + " not bought");
+    if (open) OnUIRefresh();
+    return;
+  }
+
+  auto& prefs = world().prefs();
+  const std::string timesKey = "LevelUpTimes" + std::to_string(c);
+  if (!prefs.hasKey(timesKey)) {
+    prefs.setInt(timesKey, 0);
+    prefs.flush();
+  }
+  prefs.setInt(timesKey, prefs.getInt(timesKey) + 1);
+
+  world().log().write(std::to_string(c) + (k == kCapacity ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
+                      std::to_string(level));
+  M_Coin::GetCoin(-(*prices)[static_cast<std::size_t>(level)]);
+  Extend::ChangeValue(LevelUpManager::allLevel, k, k == kCapacity ? 0 : c, level + 1);
+  OnUIRefresh();
+}
+
+void LevelUpUI::Register(engine::ComponentRegistry& r) {
+  r.add<LevelUpUI>("LevelUpUI")
+      .field("moveControlRoot", &LevelUpUI::moveControlRoot, engine::Required)
+      .field("managerBtns", &LevelUpUI::managerBtns, engine::Required)
+      .field("hrBtns", &LevelUpUI::hrBtns, engine::Required)
+      .check([](const LevelUpUI& ui, engine::LayoutCheck& out) {
+        const engine::GameObject& o = ui.gameObject();
+        if (o.childCount() < 2) out.problem("", "needs the Manager panel at child 0 and the HR panel at child 1");
+        if (!ui.moveControlRoot) out.problem("moveControlRoot", "must be set (it is switched on when the shop closes)");
+        const struct {
+          const char* field;
+          const std::vector<engine::Ref<engine::Button>>& list;
+          std::size_t panel;
+        } lists[] = {{"managerBtns", ui.managerBtns, 0}, {"hrBtns", ui.hrBtns, 1}};
+        for (const auto& l : lists) {
+          if (l.list.size() != 3) {
+            out.problem(l.field, "needs exactly 3 buttons, got " + std::to_string(l.list.size()));
+            continue;
+          }
+          for (std::size_t j = 0; j < 3; ++j) {
+            const std::string which = std::string(l.field) + "[" + std::to_string(j) + "]";
+            const engine::Button* b = l.list[j].get();
+            if (!b) {
+              out.problem(l.field, which + " is not set");
+              continue;
+            }
+            const engine::GameObject& bo = b->gameObject();
+            if (l.panel < o.childCount() && !bo.isDescendantOf(*o.child(l.panel)))
+              out.problem(l.field, which + " (\"" + bo.path() + "\") must lie under panel child " + std::to_string(l.panel));
+            if (bo.childCount() < 5) {
+              out.problem(l.field, which + " (\"" + bo.path() + "\") needs children 2 (price), 3 (level) and 4 (marker)");
+              continue;
+            }
+            for (std::size_t c : {2u, 3u})
+              if (!bo.child(c)->getComponent<engine::Text>())
+                out.problem(l.field, which + ": child " + std::to_string(c) + " (\"" + bo.child(c)->path() +
+                                         "\") needs a Text");
+          }
+        }
+      });
+}
+
+}  // namespace game

@@ -1,0 +1,307 @@
+#include "upgrades/level_up_ui.h"
+
+#include <gtest/gtest.h>
+
+#include "core/m_coin.h"
+#include "core/ui_manager.h"
+#include "player/player_move.h"
+#include "player/ui_control.h"
+#include "support/fn_input.h"
+#include "support/game_fixture.h"
+#include "support/layout_check.h"
+#include "upgrades/extend.h"
+#include "upgrades/level_up_manager.h"
+#include "upgrades/level_up_trigger.h"
+
+using namespace game;
+using testing_support::FnInput;
+using testing_support::GameFixture;
+using testing_support::readBytes;
+
+namespace {
+
+constexpr int kFrames = 60;  // a second
+
+class ShopFixture : public GameFixture {
+ protected:
+  void begin() {
+    start(&input);
+    steps(1);
+  }
+  LevelUpUI& ui() { return *LevelUpUI::instance; }
+  void setCoins(int coins) { world->prefs().setInt("Coin", coins); }
+  engine::Button& button(int kind) { return *ui().ButtonOf(kind); }
+  engine::GameObject& child(int kind, int i) { return *button(kind).gameObject().child(static_cast<std::size_t>(i)); }
+  std::string levelText(int kind) { return child(kind, 3).getComponent<engine::Text>()->text; }
+  std::string priceText(int kind) { return child(kind, 2).getComponent<engine::Text>()->text; }
+  bool marker(int kind) { return child(kind, 4).activeSelf(); }
+  engine::GameObject& panel(int i) { return *ui().gameObject().child(static_cast<std::size_t>(i)); }
+  engine::GameObject& shop(const char* name) { return *world->find(std::string("Level1/Airport/Wing0/Shops/") + name); }
+  engine::GameObject& player() { return PlayerMove::playerMove->gameObject(); }
+  // Puts the player somewhere and lets the physics see it.
+  void walkTo(glm::vec3 p) {
+    player().setPosition(p);
+    steps(2);
+  }
+  int logCount(const std::string& line) const {
+    int n = 0;
+    for (const auto& l : world->log().lines()) n += l == line;
+    return n;
+  }
+
+  FnInput input;
+};
+
+}  // namespace
+
+TEST_F(ShopFixture, buttons_show_the_next_level_its_price_and_whether_the_balance_reaches_it) {
+  begin();
+  const struct {
+    int level;
+    int coins;
+    const char* levelLabel;
+    const char* price;
+    bool pressable;
+  } cases[] = {
+      {0, 299, "Level1", "300", false},
+      {0, 300, "Level1", "300", true},  // exactly the price
+      {1, 500, "Level2", "500", true},
+      {2, 699, "Level3", "700", false},
+      {3, 100000, "Max", " ", false},
+  };
+  for (const auto& c : cases) {
+    LevelUpManager::allLevel[0][0] = c.level;
+    setCoins(c.coins);
+    ui().Show(0, 0);
+    SCOPED_TRACE(c.levelLabel + std::string(" with ") + std::to_string(c.coins));
+    EXPECT_EQ(levelText(0), c.levelLabel);
+    EXPECT_EQ(priceText(0), c.price);
+    EXPECT_EQ(child(0, 2).activeSelf(), c.level < 3);
+    EXPECT_EQ(button(0).interactable, c.pressable);
+    EXPECT_EQ(marker(0), c.pressable);
+  }
+}
+
+TEST_F(ShopFixture, a_first_purchase_pays_raises_the_level_and_rechecks_every_button) {
+  begin();
+  ASSERT_EQ(M_Coin::Coin(), 1000);
+  ui().Show(0, 0);
+  EXPECT_TRUE(button(2).interactable);
+  ui().LevelUpBtnOnClick(0, 2);  // planeSpeed, 500
+  EXPECT_EQ(M_Coin::Coin(), 500);
+  EXPECT_EQ(UI_Manager::CoinText->text, "500");
+  EXPECT_EQ(LevelUpManager::allLevel[2][0], 1);
+  EXPECT_EQ(world->prefs().getInt("planeSpeed0"), 1);
+  EXPECT_EQ(levelText(2), "Level2");
+  EXPECT_EQ(priceText(2), "700");
+  EXPECT_FALSE(button(2).interactable);  // 700 is out of reach now
+  EXPECT_TRUE(button(0).interactable);   // 300 still is
+  EXPECT_TRUE(panel(0).activeSelf());    // the panel stays open
+  EXPECT_EQ(logCount("0 2 0"), 1);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 1);
+  ui().LevelUpBtnOnClick(0, 0);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 2);
+  EXPECT_EQ(M_Coin::Coin(), 200);
+}
+
+TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
+  begin();
+  setCoins(5000);
+  ui().Show(1, 1);
+  ASSERT_FALSE(world->prefs().hasKey("LevelUpTimes1"));  // wing 1 has no hint to create it
+  ui().LevelUpBtnOnClick(1, 1);
+  EXPECT_EQ(logCount("1 通用搬运上限4 0"), 1);
+  // The purchase count: created with 0 and flushed at the first purchase, then counted.
+  EXPECT_EQ(nlohmann::json::parse(readBytes(data / "prefs.json"))["ints"]["LevelUpTimes1"], 0);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes1"), 1);
+  EXPECT_EQ(M_Coin::Coin(), 4000);
+  EXPECT_EQ(world->prefs().getInt("capacity0"), 1);
+  EXPECT_EQ(world->prefs().getInt("capacity1"), 0);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
+  for (int wing : {0, 1, 2}) {
+    ui().Show(wing, 1);
+    EXPECT_EQ(ui().classLevel[4], 1) << wing;
+    EXPECT_EQ(levelText(4), "Level2") << wing;
+    EXPECT_EQ(priceText(4), "2000") << wing;
+  }
+  // Wing 2's own kinds are its own: its clerk is still at its first price there.
+  EXPECT_EQ(priceText(3), "2000");
+}
+
+TEST_F(ShopFixture, a_purchase_the_balance_or_the_level_no_longer_allows_charges_and_counts_nothing) {
+  begin();
+  // Clicked before the panel ever refreshed: no levels known at all.
+  ui().LevelUpBtnOnClick(0, 0);
+  EXPECT_EQ(M_Coin::Coin(), 1000);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
+
+  ui().Show(0, 0);
+  ASSERT_TRUE(button(2).interactable);
+  M_Coin::GetCoin(-600);  // an unlock zone took coins; the panel has not refreshed yet
+  ASSERT_TRUE(button(2).interactable);
+  ui().LevelUpBtnOnClick(0, 2);
+  EXPECT_EQ(M_Coin::Coin(), 400);
+  EXPECT_EQ(LevelUpManager::allLevel[2][0], 0);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
+  EXPECT_EQ(logCount("0 2 0"), 0);
+  EXPECT_FALSE(button(2).interactable);  // and the panel shows the truth again
+
+  // A level that went up since the refresh is not bought at the old price.
+  setCoins(5000);
+  ui().OnUIRefresh();
+  Extend::ChangeValue(LevelUpManager::allLevel, 0, 0, 3);
+  ui().LevelUpBtnOnClick(0, 0);
+  EXPECT_EQ(M_Coin::Coin(), 5000);
+  EXPECT_EQ(LevelUpManager::allLevel[0][0], 3);
+  EXPECT_EQ(levelText(0), "Max");
+}
+
+TEST_F(ShopFixture, the_open_panel_follows_the_balance_without_changing_prices) {
+  begin();
+  setCoins(250);
+  ui().Show(0, 0);
+  EXPECT_FALSE(button(0).interactable);
+  M_Coin::GetCoin(50);  // a money pile paid out
+  steps(1);
+  EXPECT_TRUE(button(0).interactable);
+  EXPECT_TRUE(marker(0));
+  EXPECT_EQ(priceText(0), "300");
+  ui().CloseUI();
+  M_Coin::GetCoin(-200);
+  steps(1);
+  EXPECT_TRUE(button(0).interactable);  // a closed panel is left alone until it opens again
+}
+
+TEST_F(ShopFixture, stepping_on_a_pad_opens_its_shop_and_leaving_closes_it) {
+  begin();
+  engine::GameObject& pad = *shop("Manager").child(0);
+  walkTo(shop("Manager").position());
+  EXPECT_TRUE(ui().IsOpen());
+  EXPECT_EQ(ui().ClassNum(), 0);
+  EXPECT_TRUE(panel(0).activeSelf());
+  EXPECT_FALSE(panel(1).activeSelf());
+  steps(kFrames / 2);
+  EXPECT_NEAR(pad.localScale().x, 1.2f, 1e-4f);
+  EXPECT_EQ(panel(0).localPosition(), glm::vec3(0.0f));  // slid into place
+
+  world->find("HUD/Canvas/Joystick")->setActive(false);
+  walkTo({0, 0, 5});
+  EXPECT_FALSE(ui().IsOpen());
+  EXPECT_TRUE(world->find("HUD/Canvas/Joystick")->activeSelf());  // moveControlRoot comes back
+  steps(kFrames / 2);
+  EXPECT_FALSE(panel(0).activeSelf());  // slid out and off
+  EXPECT_NEAR(pad.localScale().x, 1.0f, 1e-4f);
+
+  walkTo(shop("HR").position());
+  EXPECT_TRUE(panel(1).activeSelf());
+  EXPECT_FALSE(panel(0).activeSelf());
+}
+
+TEST_F(ShopFixture, walking_onto_a_neighbouring_pad_keeps_its_panel_open) {
+  begin();
+  // A second shop right beside the Manager pad (its zone is 2.4 wide).
+  engine::GameObject& hr = shop("HR");
+  const glm::vec3 a = shop("Manager").position();
+  world->clone(hr, a + glm::vec3(2.3f, 0, 0), hr.rotation(), hr.parent());
+  walkTo(a);
+  walkTo(a + glm::vec3(1.15f, 0, 0));  // on both: the neighbour opens its panel
+  EXPECT_TRUE(panel(1).activeSelf());
+  walkTo(a + glm::vec3(2.3f, 0, 0));  // off the first pad
+  EXPECT_TRUE(ui().IsOpen());
+  steps(kFrames);
+  EXPECT_TRUE(panel(1).activeSelf());
+  EXPECT_FALSE(panel(0).activeSelf());
+  walkTo({0, 0, 5});
+  EXPECT_FALSE(ui().IsOpen());
+}
+
+TEST_F(ShopFixture, a_tap_on_a_button_buys_and_the_joystick_still_works_while_the_panel_is_open) {
+  begin();
+  walkTo(shop("Manager").position());
+  steps(kFrames / 2);
+  // Screen 1080x1920: the panel's middle button (fuel stock) sits at (540, 525).
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    if (frame - base == 1) out.press({540, 525});
+    if (frame - base == 2) out.release({540, 525});
+    if (frame - base == 4) out.press({540, 1500});
+    if (frame - base >= 5) out.move({540, 1300});
+  };
+  steps(2);
+  EXPECT_EQ(LevelUpManager::allLevel[1][0], 1);
+  EXPECT_EQ(M_Coin::Coin(), 700);
+  steps(20);
+  EXPECT_FALSE(UI_Manager::InUI);
+  EXPECT_TRUE(PlayerMove::playerMove->Moving());
+}
+
+TEST_F(ShopFixture, zones_answer_only_the_player_root) {
+  begin();
+  engine::GameObject& other = world->createObject("Cart");
+  other.addComponent<engine::SphereCollider>().radius = 0.4f;
+  other.addComponent<engine::Body>().kinematic = true;
+  other.setPosition(shop("HR").position());
+  steps(2);
+  EXPECT_FALSE(ui().IsOpen());
+  EXPECT_NEAR(shop("HR").child(0)->localScale().x, 1.0f, 1e-6f);
+}
+
+namespace {
+
+// A shop panel with three buttons per panel; `broken` names the part to leave out.
+std::string panelJson(const std::string& broken) {
+  auto buttons = [&](const std::string& panel, int count) {
+    std::string s;
+    for (int j = 0; j < count; ++j) {
+      const bool bare = broken == "button children" && panel == "M" && j == 1;
+      s += std::string(j ? ", " : "") + R"({"name": "B)" + std::to_string(j) +
+           R"(", "components": [{"type": "Button"}], "children": [{"name": "Icon"}, {"name": "Title"}, )" +
+           (bare ? R"({"name": "Price"}, {"name": "Level"}, {"name": "Mark"}]})"
+                 : R"({"name": "Price", "components": [{"type": "Text"}]}, {"name": "Level", "components": [{"type": "Text"}]}, {"name": "Mark"}]})");
+    }
+    return s;
+  };
+  auto list = [](const std::string& panel, int count) {
+    std::string s = "[";
+    for (int j = 0; j < count; ++j) s += std::string(j ? ", " : "") + "\"Shop/" + panel + "/B" + std::to_string(j) + "\"";
+    return s + "]";
+  };
+  const int hrCount = broken == "two HR buttons" ? 2 : 3;
+  return R"({"objects": [{"name": "Joy"}, {"name": "Shop", "components": [{"type": "LevelUpUI", "moveControlRoot": )" +
+         std::string(broken == "moveControlRoot" ? "null" : "\"Joy\"") + R"(, "managerBtns": )" + list("M", 3) +
+         R"(, "hrBtns": )" + list(broken == "HR buttons in the Manager panel" ? "M" : "H", hrCount) +
+         R"(}], "children": [{"name": "M", "children": [)" + buttons("M", 3) + R"(]}, {"name": "H", "children": [)" +
+         buttons("H", hrCount) + "]}]}]}";
+}
+
+std::string zoneJson(int classNum = 1, bool pad = true, bool trigger = true) {
+  return R"({"objects": [{"name": "Zone", "components": [{"type": "LevelUpTrigger", "type_": "HR", "classNum": )" +
+         std::to_string(classNum) + R"(}, {"type": "BoxCollider", "isTrigger": )" + (trigger ? "true" : "false") + "}]" +
+         (pad ? R"(, "children": [{"name": "Pad"}])" : "") + "}]}";
+}
+
+}  // namespace
+
+TEST(ShopChecks, the_level_checker_finds_what_the_shop_panel_and_zones_rely_on) {
+  const struct {
+    const char* what;
+    std::string json;
+    const char* expected;  // empty: no problem
+  } cases[] = {
+      {"a sound panel", panelJson(""), ""},
+      {"no moveControlRoot", panelJson("moveControlRoot"), "LevelUpUI.moveControlRoot: must be set"},
+      {"a panel with two HR buttons", panelJson("two HR buttons"), "LevelUpUI.hrBtns: needs exactly 3 buttons, got 2"},
+      {"a button without labels", panelJson("button children"), "managerBtns[1]: child 2 (\"Shop/M/B1/Price\") needs a Text"},
+      {"buttons in the wrong panel", panelJson("HR buttons in the Manager panel"), "must lie under panel child 1"},
+      {"a sound zone", zoneJson(), ""},
+      {"a zone without its pad", zoneJson(1, false), "Zone: LevelUpTrigger: needs its visible pad at child 0"},
+      {"a zone of wing 5", zoneJson(5), "LevelUpTrigger.classNum: must be a class index from 0 to 2"},
+      {"a zone that is no trigger", zoneJson(1, true, false), "needs a trigger collider"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string all = testing_support::levelProblems(c.json);
+    if (std::string(c.expected).empty()) EXPECT_EQ(all, "");
+    else EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+  }
+}
