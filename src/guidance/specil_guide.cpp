@@ -1,5 +1,6 @@
 #include "guidance/specil_guide.h"
 
+#include "flights/airport_control.h"
 #include "platform/world.h"
 #include "upgrades/level_up_trigger.h"
 
@@ -13,14 +14,9 @@ const engine::GameObject* up(const engine::GameObject& o, int levels) {
   return p;
 }
 
-// The component of the kind registered under `kind` on `o`, if any.
-const engine::Component* componentOfKind(const engine::GameObject* o, const char* kind) {
-  if (!o) return nullptr;
-  const engine::KindSpec* spec = o->world().registry().find(kind);
-  if (!spec) return nullptr;
-  for (const auto& c : o->components())
-    if (std::type_index(typeid(*c)) == spec->type) return c.get();
-  return nullptr;
+const AirportControl* flightControlOf(const engine::GameObject& hint) {
+  const engine::GameObject* o = up(hint, 3);
+  return o ? o->getComponent<AirportControl>() : nullptr;
 }
 
 }  // namespace
@@ -35,6 +31,8 @@ void SpecilGuide::onCreate() {
     const engine::GameObject* parent = gameObject().parent();
     if (const auto* zone = parent ? parent->getComponent<LevelUpTrigger>() : nullptr) classNum = zone->classNum;
     else world().log().write("shop hint \"" + gameObject().path() + "\": no shop zone on its parent");
+  } else if (const AirportControl* control = flightControlOf(gameObject())) {
+    classNum = control->classNum;
   } else {
     world().log().write("shop hint \"" + gameObject().path() + "\": no flight control three levels up");
   }
@@ -57,7 +55,7 @@ void SpecilGuide::Register(engine::ComponentRegistry& r) {
         if (g.manager) {
           if (!o.parent() || !o.parent()->getComponent<LevelUpTrigger>())
             out.problem("manager", "a shop hint needs a LevelUpTrigger on its parent, to read its class from");
-        } else if (!componentOfKind(up(o, 3), "AirportControl")) {
+        } else if (!flightControlOf(o)) {
           out.problem("manager", "a flight-control hint needs an AirportControl three levels up, to read its class from");
         }
       });

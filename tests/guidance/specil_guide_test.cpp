@@ -16,9 +16,13 @@ engine::GameObject& shopHint(engine::World& w) {
   return *w.find("Level1/Airport/Wing0/Shops/Manager/Hint")->child(0)->child(0);
 }
 
+engine::GameObject& flightHint(engine::World& w) {
+  return *w.find("Level1/Airport/Wing0/Planes/StandSlots/Slot0/Hint")->child(0)->child(0);
+}
+
 }  // namespace
 
-TEST_F(GameFixture, the_shop_hint_shows_until_the_wings_second_purchase_and_stays_gone_after_a_restart) {
+TEST_F(GameFixture, the_shop_hint_gives_way_to_the_planes_hint_at_the_wings_second_purchase_for_good) {
   start();
   // A fresh install writes the wing's count with 0 when the hint is created.
   EXPECT_TRUE(world->prefs().hasKey("LevelUpTimes0"));
@@ -26,16 +30,20 @@ TEST_F(GameFixture, the_shop_hint_shows_until_the_wings_second_purchase_and_stay
   EXPECT_EQ(world->find("Level1/Airport/Wing0/Shops/Manager/Hint")->getComponent<SpecilGuide>()->classNum, 0);
   steps(1);
   EXPECT_TRUE(shopHint(*world).activeSelf());
+  EXPECT_FALSE(flightHint(*world).activeSelf());
   LevelUpUI::instance->Show(0, 0);
   LevelUpUI::instance->LevelUpBtnOnClick(0, 0);
   steps(1);
   EXPECT_TRUE(shopHint(*world).activeSelf());  // one purchase
+  EXPECT_FALSE(flightHint(*world).activeSelf());
   LevelUpUI::instance->LevelUpBtnOnClick(0, 1);
   steps(1);
   EXPECT_FALSE(shopHint(*world).activeSelf());  // two
+  EXPECT_TRUE(flightHint(*world).activeSelf());
   start();
   steps(1);
   EXPECT_FALSE(shopHint(*world).activeSelf());
+  EXPECT_TRUE(flightHint(*world).activeSelf());
 }
 
 TEST(SpecilGuide, a_hint_away_from_the_shops_shows_from_the_wings_second_purchase_on) {
