@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include "core/m_coin.h"
+#include "flights/airport_control.h"
 #include "guidance/target.h"
+#include "logistics/oir_trigger.h"
+#include "logistics/player_hand.h"
 #include "player/player_move.h"
 #include "unlocking/new_trigger.h"
 #include "upgrades/level_up_manager.h"
@@ -97,6 +100,26 @@ void Autoplay::keepBooks() {
   }
   levelsSeen_ = levels;
 
+  // Barrels handed on, planes sent, passengers checked in.
+  if (player()) {
+    if (auto* hand = game::PlayerHand::OfPlayer(player()->gameObject())) {
+      if (hand->HandItemNum() < handSeen_) barrelsMoved_ += handSeen_ - hand->HandItemNum();
+      handSeen_ = hand->HandItemNum();
+    }
+  }
+  forEach<game::AirportControl>(*world_, [&](game::AirportControl& w) {
+    auto [it, fresh] = wingsSeen_.try_emplace(&w, w.airports.size(), w.cusNum);
+    if (fresh) return;
+    auto& [queue, boarded] = it->second;
+    if (w.airports.size() < queue) {
+      planesSent_[w.classNum] += static_cast<int>(queue - w.airports.size());
+      events_.push_back({{"time", now}, {"event", "plane sent"}, {"class", w.classNum}});
+    }
+    if (w.cusNum > boarded) checkedIn_[w.classNum] += w.cusNum - boarded;
+    queue = w.airports.size();
+    boarded = w.cusNum;
+  });
+
   if (pendingGain_ > 0) earned_["money piles"] += pendingGain_;
   long long spentNow = pendingGain_ - pendingDelta_;  // what left the wallet this frame
   const long long toZones = std::min(spentNow, intoZones);
@@ -125,10 +148,17 @@ nlohmann::json Autoplay::report() const {
   nlohmann::json coins = nlohmann::json::array();
   for (const auto& [t, c] : coins_) coins.push_back({t, c});
   const int final = world_ ? game::M_Coin::Coin() : startCoins_;
+  nlohmann::json sent = nlohmann::json::object(), checked = nlohmann::json::object();
+  for (const auto& [wing, n] : planesSent_) sent[std::to_string(wing)] = n;
+  for (const auto& [wing, n] : checkedIn_) checked[std::to_string(wing)] = n;
   nlohmann::json r = {
       {"time", world_ ? world_->time() : 0.0},
       {"events", events_},
       {"coins", coins},
+      {"planes_sent", sent},
+      {"passengers_checked_in", checked},
+      {"barrels_moved", barrelsMoved_},
+      {"goals", goals_},
       {"accounting",
        {{"start", startCoins_},
         {"earned", earned_},
@@ -178,6 +208,24 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
            [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
           static_cast<float>(z.needMoney) * 0.01f);
   });
+  // Fuel: carry barrels from a Get pile to a Put station with room.
+  game::PlayerHand* hand = game::PlayerHand::OfPlayer(player()->gameObject());
+  if (hand) {
+    engine::Ref<game::PlayerHand> h(*hand);
+    forEach<game::OirTrigger>(*world_, [&](game::OirTrigger& s) {
+      if (!s.gameObject().activeInHierarchy()) return;
+      engine::Ref<game::OirTrigger> station(s);
+      if (s.getput == game::GetPut::Put && hand->CanPut() && s.Held() < s.PutMaxCount()) {
+        offer({"drop fuel", s.gameObject().position(), 0.4f,
+               [h, station] { return !h || !station || !h->CanPut() || station->Held() >= station->PutMaxCount(); }},
+              -10.0f);
+      } else if (s.getput == game::GetPut::Get && hand->CanGet() && s.Held() > 0) {
+        offer({"fetch fuel", s.gameObject().position(), 0.4f,
+               [h, station] { return !h || !station || !h->CanGet() || station->Held() == 0; }, 20.0},
+              hand->HandItemNum() > 0 ? 15.0f : 5.0f);
+      }
+    });
+  }
   return best;
 }
 
@@ -215,6 +263,7 @@ void Autoplay::poll(int, engine::InputFrame& out) {
   if (!goal_) {
     goal_ = nextGoal();
     goalSince_ = now;
+    if (goal_) ++goals_[goal_->what.substr(0, goal_->what.find(' '))];
     if (!goal_) {
       stop(out);
       return;

@@ -66,6 +66,12 @@ class Autoplay : public engine::InputSource {
   std::map<std::string, int> zoneLeft_;         // save key -> remaining cost last frame
   std::vector<int> levelsSeen_;                 // upgrade levels last frame, flattened
   nlohmann::json events_ = nlohmann::json::array();
+  std::map<std::string, int> goals_;            // how often each kind of goal was taken up
+  long long barrelsMoved_ = 0;                  // barrels the player handed on
+  int handSeen_ = 0;
+  std::map<int, int> planesSent_;               // per wing
+  std::map<int, long long> checkedIn_;          // per wing
+  std::map<const void*, std::pair<std::size_t, int>> wingsSeen_;  // queue length, boarded count
   std::vector<std::pair<double, int>> coins_;   // (game time, balance), once a second
   double nextSample_ = 0.0;
 };
