@@ -1,5 +1,7 @@
 #include "upgrades/level_up_ui.h"
 
+#include <algorithm>
+
 #include "core/game_context.h"
 #include "core/m_coin.h"
 #include "platform/ease.h"
@@ -58,7 +60,8 @@ void LevelUpUI::onCreate() {
   for (int i = 0; i < 2; ++i) {
     if (engine::GameObject* p = Panel(i)) {
       slides[i].rest = p->localPosition();
-      slides[i].t = p->activeSelf() ? 1.0f : 0.0f;
+      slides[i].in = p->activeSelf();
+      slides[i].t = slides[i].in ? 1.0f : 0.0f;
     }
   }
 }
@@ -72,12 +75,13 @@ void LevelUpUI::Show(int _classNum, int managerHR, const LevelUpTrigger* opener)
   classNum = _classNum;
   open = true;
   openedBy = opener;
+  byZone = opener != nullptr;
   OnUIRefresh();
   // A neighbouring shop's panel gives way at once.
   if (engine::GameObject* other = Panel(1 - managerHR); other && other->activeSelf()) {
     other->setActive(false);
     slides[1 - managerHR] = {slides[1 - managerHR].rest, 0.0f, false, false};
-    other->setLocalPosition(slides[1 - managerHR].rest);
+    PlaceSlide(1 - managerHR);
   }
   if (engine::GameObject* p = Panel(managerHR)) {
     p->setActive(true);
@@ -88,6 +92,7 @@ void LevelUpUI::Show(int _classNum, int managerHR, const LevelUpTrigger* opener)
 void LevelUpUI::CloseUI() {
   open = false;
   openedBy = nullptr;
+  byZone = false;
   for (int i = 0; i < 2; ++i)
     if (engine::GameObject* p = Panel(i); p && p->activeSelf()) StartSlide(i, false);
   setActive(moveControlRoot.get(), true);
@@ -98,27 +103,31 @@ void LevelUpUI::StartSlide(int index, bool in) {
   if (s.in == in && (s.moving || s.t == (in ? 1.0f : 0.0f))) return;
   s.in = in;
   s.moving = true;
+  PlaceSlide(index);
+}
+
+void LevelUpUI::PlaceSlide(int index) {
+  const Slide& s = slides[index];
+  engine::GameObject* p = Panel(index);
+  if (!p) return;
+  // Out is the way in played backwards: a small dip before it flies off.
+  const float shown = s.t >= 1.0f ? 1.0f : engine::evaluateEase(engine::Ease::OutBack, s.t);
+  p->setLocalPosition(s.rest + glm::vec3(0.0f, kSlideHeight * (1.0f - shown), 0.0f));
 }
 
 void LevelUpUI::onFrame() {
+  // A zone switched off or destroyed under the player never reports the player leaving.
+  if (open && byZone && (!openedBy || !openedBy->active())) CloseUI();
   if (open && M_Coin::Coin() != shownBalance) OnUIRefresh();
 
   const float dt = world().unscaledDeltaTime();
   for (int i = 0; i < 2; ++i) {
     Slide& s = slides[i];
-    engine::GameObject* p = Panel(i);
-    if (!s.moving || !p) continue;
-    s.t += s.in ? dt / SlideInSeconds : -dt / SlideOutSeconds;
-    if (s.t >= 1.0f || s.t <= 0.0f) {
-      s.t = s.in ? 1.0f : 0.0f;
-      s.moving = false;
-      p->setLocalPosition(s.rest);
-      if (!s.in) p->setActive(false);
-      continue;
-    }
-    // Out is the way in played backwards: a small dip before it flies off.
-    const float shown = engine::evaluateEase(engine::Ease::OutBack, s.t);
-    p->setLocalPosition(s.rest + glm::vec3(0.0f, kSlideHeight * (1.0f - shown), 0.0f));
+    if (!s.moving) continue;
+    s.t = std::clamp(s.t + (s.in ? dt / SlideInSeconds : -dt / SlideOutSeconds), 0.0f, 1.0f);
+    s.moving = s.t > 0.0f && s.t < 1.0f;
+    PlaceSlide(i);
+    if (s.t <= 0.0f && Panel(i)) Panel(i)->setActive(false);
   }
 }
 

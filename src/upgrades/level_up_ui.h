@@ -57,10 +57,12 @@ class LevelUpUI : public engine::Component {
   void RefreshButton(engine::Button& button, int k);
   engine::GameObject* Panel(int index) const;
   void StartSlide(int index, bool in);
+  void PlaceSlide(int index);
 
   int classNum = 0;
   bool open = false;
   engine::Ref<const LevelUpTrigger> openedBy;
+  bool byZone = false;  // opened by a zone, which may go away without a leave
   int shownBalance = 0;
   // Presentation: each panel's resting place and where its slide stands (0 hidden .. 1 shown).
   struct Slide {

@@ -84,8 +84,6 @@ TEST(SpecilGuideChecks, the_level_checker_finds_a_hint_without_its_class_or_its_
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string all = testing_support::levelProblems(c.json);
-    if (std::string(c.expected).empty()) EXPECT_EQ(all, "");
-    else EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+    testing_support::expectLevelProblem(c.json, c.expected);
   }
 }

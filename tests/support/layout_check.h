@@ -1,5 +1,7 @@
-// What the level checker says about one level file, every problem on a line of its own.
+// What the level checker says about one level file: every problem on a line of its own.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
@@ -19,6 +21,13 @@ inline std::string levelProblems(const std::string& json) {
   std::string all;
   for (const auto& issue : world.resources().check(file)) all += issue.format() + "\n";
   return all;
+}
+
+// One case of a table: `expected` is a piece of the report, or empty for a file with no problem.
+inline void expectLevelProblem(const std::string& json, const std::string& expected) {
+  const std::string all = levelProblems(json);
+  if (expected.empty()) EXPECT_EQ(all, "");
+  else EXPECT_NE(all.find(expected), std::string::npos) << all;
 }
 
 }  // namespace testing_support

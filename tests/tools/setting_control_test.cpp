@@ -130,8 +130,6 @@ TEST(SettingControlChecks, the_level_checker_finds_a_missing_button_toggle_or_ma
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string all = testing_support::levelProblems(c.json);
-    if (std::string(c.expected).empty()) EXPECT_EQ(all, "");
-    else EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+    testing_support::expectLevelProblem(c.json, c.expected);
   }
 }

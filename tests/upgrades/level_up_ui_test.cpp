@@ -195,6 +195,10 @@ TEST_F(ShopFixture, stepping_on_a_pad_opens_its_shop_and_leaving_closes_it) {
   walkTo(shop("HR").position());
   EXPECT_TRUE(panel(1).activeSelf());
   EXPECT_FALSE(panel(0).activeSelf());
+  // A zone switched off under the player reports no leave; its panel closes all the same.
+  shop("HR").setActive(false);
+  steps(1);
+  EXPECT_FALSE(ui().IsOpen());
 }
 
 TEST_F(ShopFixture, walking_onto_a_neighbouring_pad_keeps_its_panel_open) {
@@ -300,8 +304,6 @@ TEST(ShopChecks, the_level_checker_finds_what_the_shop_panel_and_zones_rely_on) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string all = testing_support::levelProblems(c.json);
-    if (std::string(c.expected).empty()) EXPECT_EQ(all, "");
-    else EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+    testing_support::expectLevelProblem(c.json, c.expected);
   }
 }
