@@ -1,10 +1,17 @@
-// Frames per second of the renderer over an airport-sized scene (about 3000 drawn objects:
-// furniture, barrels, coins, walking characters, labels and the HUD), and the CPU side of a
-// frame alone. The windowed benchmark needs a display (Xvfb will do) and skips without one.
+// The renderer in a real window, timed by the wall clock: frames per second at a phone's
+// 720x1280 for the game as it starts, a whole wing in view and a crowded stress scene (about
+// 3700 meshes), and the time from start to the first frame on screen. The CPU side of a frame
+// is timed alone too. Windowed benchmarks need a display (Xvfb will do) and skip without one;
+// run them on Mesa's software renderer with LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=2 for the
+// figures of a weak phone GPU.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <unistd.h>
 
+#include "app/game_start.h"
+#include "host/desktop.h"
 #include "platform/animator.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
@@ -13,7 +20,6 @@
 #include "render/font.h"
 #include "render/scene.h"
 #include "render/ui_draw.h"
-#include "host/desktop.h"
 
 namespace {
 
@@ -27,15 +33,14 @@ void addMesh(engine::World& world, engine::GameObject* parent, const char* name,
   m.material.color = color;
 }
 
-// A 30 x 25 grid of stations (counter, barrel, coin pile) plus characters: about 3700 meshes.
-// The camera sits at the game's home offset from the middle (overview false) or three times as
-// far, with nearly everything in view (overview true).
-void buildScene(engine::World& world, bool overview = true) {
+// A 30 x 25 grid of stations (counter, barrel, coin pile) plus characters: about 3700 meshes,
+// nearly all in view of a camera three times as far as the game's.
+void buildScene(engine::World& world) {
   auto& sun = world.createObject("Sun");
   sun.setLocalEulerAngles({52, 60, 0});
   sun.addComponent<engine::Light>();
   auto& cam = world.createObject("Camera");
-  cam.setLocalPosition(overview ? glm::vec3(3, 30, -21) : glm::vec3(1, 10, -7));
+  cam.setLocalPosition({3, 30, -21});
   cam.lookAt({0, 0, 0});
   cam.addComponent<engine::Camera>();
   auto& floor = world.createObject("Floor");
@@ -96,30 +101,111 @@ int meshCount(engine::World& world) {
   return static_cast<int>(view.meshes.size());
 }
 
+
+bool haveDisplay(benchmark::State& state) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+  state.SkipWithError("no display (run under Xvfb)");
+  return false;
+}
+
+using Clock = std::chrono::steady_clock;
+
+constexpr glm::ivec2 kPhone{720, 1280};
+
+// A scratch data folder per process, so benchmark runs never touch the player's saves.
+std::filesystem::path benchData() {
+  static const auto dir = std::filesystem::temp_directory_path() / ("airport-bench-" + std::to_string(getpid()));
+  return dir;
+}
+
+struct DataCleanup {
+  ~DataCleanup() { std::filesystem::remove_all(benchData()); }
+} cleanup;
+
+// The world the app would start: the game (empty scene) or a scene file.
+std::unique_ptr<engine::World> startWorld(const std::filesystem::path& scene) {
+  app::GameConfig config;
+  config.dataDir = benchData();
+  config.scene = scene;
+  std::string error;
+  return app::startGame(config, error);
+}
+
+enum SceneKind { kGame, kWing, kCrowd };
+
+std::unique_ptr<engine::World> sceneWorld(SceneKind kind) {
+  if (kind == kCrowd) {
+    auto world = std::make_unique<engine::World>();
+    buildScene(*world);
+    return world;
+  }
+  return startWorld(kind == kWing ? engine::findResourceDir() / "scenes" / "wing.json" : std::filesystem::path());
+}
+
 }  // namespace
 
+// Frames per second by the wall clock: input, a game step, drawing and presenting each frame.
 static void BM_RenderWindowFrame(benchmark::State& state) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    state.SkipWithError("no display (run under Xvfb)");
+  if (!haveDisplay(state)) return;
+  auto world = sceneWorld(static_cast<SceneKind>(state.range(0)));
+  if (!world) {
+    state.SkipWithError("the scene did not load");
     return;
   }
-  engine::World world;
-  buildScene(world, state.range(0) != 0);
   host::WindowOptions options;
+  options.size = kPhone;
   options.vsync = false;
   std::string error;
-  auto window = host::Window::open(world, options, &error);
+  auto window = host::Window::open(*world, options, &error);
   if (!window) {
     state.SkipWithError(error.c_str());
     return;
   }
-  window->frame(1.0f / 60.0f);  // first frame builds textures
+  for (int i = 0; i < 3; ++i) window->frame(1.0f / 60.0f);  // textures and caches warm up
+  const auto start = Clock::now();
   for (auto _ : state) window->frame(1.0f / 60.0f);
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["meshes"] = meshCount(world);
-  state.SetLabel(window->contextDescription());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["fps"] = frames / seconds;
+  state.counters["frame_ms"] = seconds / frames * 1e3;
+  state.counters["meshes"] = meshCount(*world);
+  const glm::ivec2 size = window->drawableSize();
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + " " + window->contextDescription());
 }
-BENCHMARK(BM_RenderWindowFrame)->ArgName("overview")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RenderWindowFrame)
+    ->ArgName("scene")
+    ->Arg(kGame)
+    ->Arg(kWing)
+    ->Arg(kCrowd)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
+
+// From start to the first frame on screen: the world made and its scene loaded as the app does
+// it, the window and renderer opened, one frame drawn and presented. Later launches, with what
+// the first one left in the data folder.
+static void BM_FirstFrame(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  std::string error;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    auto world = startWorld({});
+    if (!world) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    host::WindowOptions options;
+    options.size = kPhone;
+    auto window = host::Window::open(*world, options, &error);
+    if (!window) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    window->frame(1.0f / 60.0f);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // The CPU share of a frame: walking the scene with poses, and building the UI lists.
 static void BM_RenderGatherFrame(benchmark::State& state) {

@@ -1,14 +1,91 @@
+// Headless frame cost against the scene's size: the cost per object should not grow with the
+// number of objects. Two scenes: copies of the character and coin templates loaded from a scene
+// file (what `airport --headless --scene FILE` plays), and objects that each carry a component
+// with per-frame work.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "platform/resources.h"
 #include "platform/world.h"
 
-// A frame of a scene with a few thousand objects, each with a do-nothing component.
+namespace {
+
+// A scene file of `objects` objects: characters (8 objects each) and coins (1 each), one of
+// each per 9 objects, on a grid.
+std::filesystem::path writeTemplateScene(int objects) {
+  nlohmann::json list = nlohmann::json::array();
+  const int pairs = objects / 9;
+  for (int i = 0; i < pairs; ++i) {
+    const float x = static_cast<float>(i % 100) * 1.5f, z = static_cast<float>(i / 100) * 1.5f;
+    list.push_back({{"name", "Character" + std::to_string(i)}, {"template", "character"}, {"position", {x, 0, z}}});
+    list.push_back({{"name", "Coin" + std::to_string(i)}, {"template", "coin"}, {"position", {x + 0.7f, 0.04f, z}}});
+  }
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("airport-bench-scene-" + std::to_string(getpid()) + "-" + std::to_string(objects) + ".json");
+  std::ofstream(file) << nlohmann::json{{"objects", list}}.dump();
+  return file;
+}
+
+std::size_t countObjects(const engine::GameObject& o) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < o.childCount(); ++i) n += countObjects(*o.child(i));
+  return n;
+}
+
+void reportPerObject(benchmark::State& state, std::size_t objects) {
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["per_object"] = benchmark::Counter(static_cast<double>(objects),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+// Many copies of the character and coin templates, loaded as a scene file.
+static void BM_TemplateSceneFrame(benchmark::State& state) {
+  const auto file = writeTemplateScene(static_cast<int>(state.range(0)));
+  engine::World world;
+  const auto issues = world.resources().loadScene(file);
+  std::filesystem::remove(file);
+  if (!issues.empty()) {
+    state.SkipWithError(issues.front().format().c_str());
+    return;
+  }
+  std::size_t objects = 0;
+  for (std::size_t i = 0; i < world.rootCount(); ++i) objects += countObjects(*world.root(i));
+  world.step();
+  for (auto _ : state) world.step();
+  reportPerObject(state, objects);
+}
+BENCHMARK(BM_TemplateSceneFrame)->ArgName("objects")->Arg(900)->Arg(90000)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Per-frame work of the smallest kind: turn the object a little.
+class Spinner : public engine::Component {
+ public:
+  void onFrame() override {
+    gameObject().setLocalRotation(gameObject().localRotation() * glm::quat(glm::vec3(0.0f, 0.01f, 0.0f)));
+  }
+};
+
+}  // namespace
+
+// Groups of ten objects under a parent, each with a spinner; a tenth of them switched off.
 static void BM_WorldFrame(benchmark::State& state) {
   engine::World world;
-  for (int i = 0; i < state.range(0); ++i) {
-    auto& o = world.createObject("O" + std::to_string(i));
-    o.addComponent<engine::Component>();
+  const auto groups = static_cast<int>(state.range(0)) / 10;
+  for (int g = 0; g < groups; ++g) {
+    auto& parent = world.createObject("G" + std::to_string(g));
+    for (int i = 0; i < 9; ++i) world.createObject("O" + std::to_string(i), &parent).addComponent<Spinner>();
+    if (g % 10 == 0) parent.setActive(false);
   }
+  world.step();
   for (auto _ : state) world.step();
+  reportPerObject(state, static_cast<std::size_t>(groups) * 10);
 }
-BENCHMARK(BM_WorldFrame)->Arg(1000)->Arg(5000);
+BENCHMARK(BM_WorldFrame)->ArgName("objects")->Arg(900)->Arg(90000)->Unit(benchmark::kMicrosecond);
