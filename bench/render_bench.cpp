@@ -112,20 +112,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr glm::ivec2 kPhone{720, 1280};
 
-// A scratch data folder per process, so benchmark runs never touch the player's saves.
-std::filesystem::path benchData() {
-  static const auto dir = std::filesystem::temp_directory_path() / ("airport-bench-" + std::to_string(getpid()));
-  return dir;
-}
-
-struct DataCleanup {
-  ~DataCleanup() { std::filesystem::remove_all(benchData()); }
-} cleanup;
+// A scratch data folder for this process, removed at exit, so benchmark runs never touch the
+// player's saves.
+struct BenchData {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("airport-bench-" + std::to_string(getpid()));
+  ~BenchData() { std::filesystem::remove_all(dir); }
+} benchData;
 
 // The world the app would start: the game (empty scene) or a scene file.
 std::unique_ptr<engine::World> startWorld(const std::filesystem::path& scene) {
   app::GameConfig config;
-  config.dataDir = benchData();
+  config.dataDir = benchData.dir;
   config.scene = scene;
   std::string error;
   return app::startGame(config, error);
