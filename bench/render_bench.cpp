@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <unistd.h>
 
 #include "app/game_start.h"
@@ -110,6 +111,12 @@ bool haveDisplay(benchmark::State& state) {
 
 using Clock = std::chrono::steady_clock;
 
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 constexpr glm::ivec2 kPhone{720, 1280};
 
 // A scratch data folder for this process, removed at exit, so benchmark runs never touch the
@@ -158,16 +165,22 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  for (int i = 0; i < 3; ++i) window->frame(1.0f / 60.0f);  // textures and caches warm up
+  // Textures and caches warm up, and the automatic quality settles.
+  for (int i = 0; i < 60; ++i) window->frame(1.0f / 60.0f);
   const auto start = Clock::now();
+  const double cpuStart = processCpuSeconds();
   for (auto _ : state) window->frame(1.0f / 60.0f);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const auto frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / seconds;
   state.counters["frame_ms"] = seconds / frames * 1e3;
+  // The CPU time of all threads, the driver's rasterizer threads included: less sensitive to a
+  // busy machine than the wall clock.
+  state.counters["cpu_ms_all"] = (processCpuSeconds() - cpuStart) / frames * 1e3;
   state.counters["meshes"] = meshCount(*world);
   const glm::ivec2 size = window->drawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + " " + window->contextDescription());
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + (window->multisampled() ? " 4x MSAA " : " ") +
+                 window->contextDescription());
 }
 BENCHMARK(BM_RenderWindowFrame)
     ->ArgName("scene")

@@ -66,11 +66,6 @@ std::string keyName(SDL_Keycode key) {
   }
 }
 
-struct ContextAttempt {
-  bool es;
-  int samples;
-};
-
 }  // namespace
 
 struct Window::Impl {
@@ -110,20 +105,19 @@ struct Window::Impl {
     }
     videoStarted = true;
 
-    const ContextAttempt attempts[] = {{true, 4}, {true, 0}, {false, 4}, {false, 0}};
+    // The window's framebuffer is never multisampled: the renderer multisamples offscreen
+    // when the quality allows.
     std::string lastError;
-    for (const ContextAttempt& a : attempts) {
+    for (const bool es : {true, false}) {
       SDL_GL_ResetAttributes();
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.es ? 0 : 3);
+      SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
       SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
       SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
       SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 0 ? 1 : 0);
-      SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples);
       Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
       if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       const glm::ivec2 size = glm::max(options.size, glm::ivec2(64));
@@ -151,9 +145,11 @@ struct Window::Impl {
       const auto* version = reinterpret_cast<const char*>(render::gl::GetString(GL_VERSION));
       const auto* name = reinterpret_cast<const char*>(render::gl::GetString(GL_RENDERER));
       description = std::string(version ? version : "?") + " on " + (name ? name : "?");
-      if (a.samples > 0) description += ", " + std::to_string(a.samples) + "x MSAA";
-      renderer = render::Renderer::create(world.resources().dir(), !a.es, &why);
-      if (renderer) break;
+      renderer = render::Renderer::create(world.resources().dir(), !es, &why);
+      if (renderer) {
+        renderer->setQuality(options.quality);
+        break;
+      }
       lastError = why;
       SDL_GL_DeleteContext(context);
       SDL_DestroyWindow(window);
@@ -276,6 +272,7 @@ bool Window::frame(float fixedDt) { return impl_->frame(fixedDt); }
 glm::ivec2 Window::drawableSize() const { return impl_->drawableSize(); }
 const std::string& Window::contextDescription() const { return impl_->description; }
 int Window::exitCode() const { return impl_->loop->exitCode(); }
+bool Window::multisampled() const { return impl_->renderer->multisampled(); }
 
 int runWindow(engine::World& world, const WindowOptions& options) {
   std::string error;

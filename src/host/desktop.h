@@ -10,6 +10,7 @@
 
 #include "platform/input.h"
 #include "platform/world.h"
+#include "render/renderer.h"
 
 namespace host {
 
@@ -17,6 +18,7 @@ struct WindowOptions {
   glm::ivec2 size{540, 960};  // portrait 9:16 by default, resizable
   bool fullscreen = false;
   bool vsync = true;
+  render::Quality quality = render::Quality::Auto;
   long long frames = 0;              // 0: run until the window is closed
   std::filesystem::path screenshot;  // when set: save the last frame (frames) as PNG and exit
   // Recorded input (an --input script) replayed before the window's own events each frame; the
@@ -51,6 +53,8 @@ class Window {
   const std::string& contextDescription() const;
   // 0, or 1 when the screenshot of the last frame could not be written.
   int exitCode() const;
+  // Whether the last frame was multisampled (see render::Quality).
+  bool multisampled() const;
 
  private:
   struct Impl;

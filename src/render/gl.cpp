@@ -22,14 +22,14 @@ bool load(ProcLookup lookup, std::string* error) {
 
 namespace {
 
-GLuint compile(GLenum kind, const char* body, bool desktop, std::string* error) {
+GLuint compile(GLenum kind, const char* body, const char* defines, bool desktop, std::string* error) {
   // Precision statements are legal in GLSL 3.30 as well, but only needed on ES.
   const char* header = desktop ? "#version 330 core\n"
                                : "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                  "precision highp sampler2DShadow;\n";
-  const char* sources[] = {header, body};
+  const char* sources[] = {header, defines, body};
   GLuint shader = CreateShader(kind);
-  ShaderSource(shader, 2, sources, nullptr);
+  ShaderSource(shader, 3, sources, nullptr);
   CompileShader(shader);
   GLint ok = 0;
   GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -47,10 +47,11 @@ GLuint compile(GLenum kind, const char* body, bool desktop, std::string* error) 
 
 }  // namespace
 
-GLuint buildProgram(const char* vertexBody, const char* fragmentBody, bool desktop, std::string* error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, desktop, error);
+GLuint buildProgram(const char* vertexBody, const char* fragmentBody, bool desktop, std::string* error,
+                    const char* defines) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertexBody, defines, desktop, error);
   if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, desktop, error);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentBody, defines, desktop, error);
   if (!fs) {
     DeleteShader(vs);
     return 0;

@@ -19,9 +19,12 @@ namespace render::gl {
   X(PFNGLATTACHSHADERPROC, AttachShader)                               \
   X(PFNGLBINDBUFFERPROC, BindBuffer)                                   \
   X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                         \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                       \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                                 \
   X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                         \
+  X(PFNGLBLENDEQUATIONPROC, BlendEquation)                             \
   X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                     \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                         \
   X(PFNGLBUFFERDATAPROC, BufferData)                                   \
   X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                             \
   X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)           \
@@ -35,6 +38,7 @@ namespace render::gl {
   X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                             \
   X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)                   \
   X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                             \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)                 \
   X(PFNGLDELETESHADERPROC, DeleteShader)                               \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                           \
   X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                   \
@@ -47,14 +51,17 @@ namespace render::gl {
   X(PFNGLENABLEPROC, Enable)                                           \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)         \
   X(PFNGLFINISHPROC, Finish)                                           \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)         \
   X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)               \
   X(PFNGLFRONTFACEPROC, FrontFace)                                     \
   X(PFNGLGENBUFFERSPROC, GenBuffers)                                   \
   X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                         \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                       \
   X(PFNGLGENTEXTURESPROC, GenTextures)                                 \
   X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                         \
   X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                           \
   X(PFNGLGETERRORPROC, GetError)                                       \
+  X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv) \
   X(PFNGLGETINTEGERVPROC, GetIntegerv)                                 \
   X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                     \
   X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                               \
@@ -67,6 +74,7 @@ namespace render::gl {
   X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                             \
   X(PFNGLREADBUFFERPROC, ReadBuffer)                                   \
   X(PFNGLREADPIXELSPROC, ReadPixels)                                   \
+  X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
   X(PFNGLSHADERSOURCEPROC, ShaderSource)                               \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                   \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                             \
@@ -93,9 +101,11 @@ using ProcLookup = void* (*)(const char* name);
 // function in `error`.
 bool load(ProcLookup lookup, std::string* error);
 
-// Compiles and links a program from GLSL ES 3.00 bodies (without the #version line). On a
-// desktop core context the header becomes "#version 330 core"; the bodies are written to the
-// common subset. Returns 0 and fills `error` on failure.
-GLuint buildProgram(const char* vertexBody, const char* fragmentBody, bool desktop, std::string* error);
+// Compiles and links a program from GLSL ES 3.00 bodies (without the #version line), with
+// `defines` (lines of #define) after the header. On a desktop core context the header becomes
+// "#version 330 core"; the bodies are written to the common subset. Returns 0 and fills `error`
+// on failure.
+GLuint buildProgram(const char* vertexBody, const char* fragmentBody, bool desktop, std::string* error,
+                    const char* defines = "");
 
 }  // namespace render::gl

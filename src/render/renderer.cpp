@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -121,8 +122,13 @@ ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution)
 
 namespace {
 
-constexpr int kShadowSize = 2048;
-constexpr int kContactSize = 256;
+// The sun's depth map, for shadows on objects, covers the ground the camera sees (fitShadow):
+// at the game camera about a texel per 2-3 cm, which the four-tap filter softens.
+constexpr int kShadowSize = 1024;
+// The ground map covers the same ground from straight above: for every point of the floor how
+// much it is shaded by what rests on it (contact, red) and by the sun's shadows (green). Flat
+// things on the floor read both in one lookup of its half-size level, which gives the soft edge.
+constexpr int kGroundSize = 512;
 constexpr int kInstanceFloats = 28;
 
 struct GpuMesh {
@@ -146,6 +152,7 @@ struct Program {
 struct Batch {
   int shape = 0;
   GLuint texture = 0;
+  bool ground = false;
   GLsizei first = 0, count = 0;
 };
 
@@ -170,17 +177,50 @@ bool sphereVisible(const std::array<glm::vec4, 6>& planes, glm::vec3 c, float r)
 
 glm::vec3 toLinear(glm::vec3 c) { return c * c; }
 
+// What a pass drew last time. The pass is skipped while it would draw exactly the same: the
+// same views and the same instances in the same order.
+class PassMemo {
+ public:
+  // True, and remembered, when `views` or the instance floats in [begin, end) differ from the
+  // last call's.
+  bool changed(std::initializer_list<glm::mat4> views, const std::vector<float>& data, std::size_t begin,
+               std::size_t end) {
+    key_.clear();
+    for (const glm::mat4& m : views) key_.insert(key_.end(), glm::value_ptr(m), glm::value_ptr(m) + 16);
+    key_.insert(key_.end(), data.begin() + static_cast<std::ptrdiff_t>(begin),
+                data.begin() + static_cast<std::ptrdiff_t>(end));
+    if (key_ == last_) return false;
+    std::swap(key_, last_);
+    return true;
+  }
+
+ private:
+  std::vector<float> key_, last_;
+};
+
+// Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
+// they take their shadows from the ground map.
+bool isGround(const MeshInstance& m) {
+  if (m.renderer->castShadows) return false;
+  const glm::mat4& w = m.model;
+  const float up = m.renderer->shape == engine::Shape::Plane ? 0.0f : std::abs(w[1].y);
+  const float halfHeight = 0.5f * (std::abs(w[0].y) + up + std::abs(w[2].y));
+  const float top = w[3].y + halfHeight;
+  return halfHeight <= 0.1f && top > -0.05f && top < 0.06f;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
   bool desktop = false;
   std::filesystem::path resourceDir;
   std::array<GpuMesh, kShapeCount> meshes, coarseMeshes;
-  Program lit, shadow, ui;
+  Program lit, litGround, shadow, contact, sunOnGround, ui;
   GLuint instanceBuffer = 0;
   std::size_t instanceCapacity = 0;
   GLuint shadowFbo = 0, shadowDepth = 0;
-  GLuint contactFbo = 0, contactDepth = 0;
+  GLuint groundFbo = 0, groundColor = 0;
+  PassMemo shadowMemo, groundMemo;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint white = 0, fontTexture = 0;
   std::map<std::string, GLuint, std::less<>> textures;  // by name; 0 = known missing
@@ -190,6 +230,17 @@ struct Renderer::Impl {
   SceneView scene;
   UiDrawList labelList, canvasList;
   std::vector<float> instanceData;
+  std::vector<std::uint8_t> groundFlags;  // per scene mesh, this frame
+  // Multisampling: an offscreen target of the drawable's size while it is on.
+  Quality quality = Quality::Auto;
+  bool multisample = true;
+  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+  glm::ivec2 msaaSize{0};
+  // Auto quality watches the time between frames.
+  std::chrono::steady_clock::time_point lastFrame;
+  std::vector<float> frameSeconds;
+  long long frames = 0;
+  GLuint target = 0;  // this frame's framebuffer
   glm::ivec2 lastDrawable{0};
   bool saidNoCamera = false, saidNoLight = false;  // each said once until it changes
 
@@ -201,16 +252,20 @@ struct Renderer::Impl {
       if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
       }
     }
-    for (GLuint p : {lit.id, shadow.id, ui.id}) {
+    for (GLuint p : {lit.id, litGround.id, shadow.id, contact.id, sunOnGround.id, ui.id}) {
       if (p) gl::DeleteProgram(p);
     }
     if (instanceBuffer) gl::DeleteBuffers(1, &instanceBuffer);
-    if (shadowFbo) gl::DeleteFramebuffers(1, &shadowFbo);
-    if (contactFbo) gl::DeleteFramebuffers(1, &contactFbo);
+    for (GLuint f : {shadowFbo, groundFbo, msaaFbo}) {
+      if (f) gl::DeleteFramebuffers(1, &f);
+    }
+    for (GLuint r : {msaaColor, msaaDepth}) {
+      if (r) gl::DeleteRenderbuffers(1, &r);
+    }
     if (uiVao) gl::DeleteVertexArrays(1, &uiVao);
     if (uiVbo) gl::DeleteBuffers(1, &uiVbo);
     if (uiIbo) gl::DeleteBuffers(1, &uiIbo);
-    std::vector<GLuint> all{shadowDepth, contactDepth, white, fontTexture};
+    std::vector<GLuint> all{shadowDepth, groundColor, white, fontTexture};
     for (const auto& [name, id] : textures) all.push_back(id);
     for (GLuint t : all) {
       if (t) gl::DeleteTextures(1, &t);
@@ -219,12 +274,21 @@ struct Renderer::Impl {
 
   bool init(std::string* error) {
     std::string why;
-    lit.id = gl::buildProgram(shaders::kMeshVertex, shaders::kMeshFragment, desktop, &why);
-    if (!lit.id) return fail(error, "lit mesh program: " + why);
-    shadow.id = gl::buildProgram(shaders::kShadowVertex, shaders::kShadowFragment, desktop, &why);
-    if (!shadow.id) return fail(error, "shadow program: " + why);
-    ui.id = gl::buildProgram(shaders::kUiVertex, shaders::kUiFragment, desktop, &why);
-    if (!ui.id) return fail(error, "ui program: " + why);
+    const struct {
+      Program* program;
+      const char *vertex, *fragment, *defines, *name;
+    } programs[] = {
+        {&lit, shaders::kMeshVertex, shaders::kMeshFragment, "", "lit mesh"},
+        {&litGround, shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n", "lit ground"},
+        {&shadow, shaders::kShadowVertex, shaders::kShadowFragment, "", "shadow"},
+        {&contact, shaders::kShadowVertex, shaders::kGroundMapFragment, "#define CONTACT\n", "contact"},
+        {&sunOnGround, shaders::kShadowVertex, shaders::kGroundMapFragment, "#define SUN_ON_GROUND\n", "ground shadow"},
+        {&ui, shaders::kUiVertex, shaders::kUiFragment, "", "ui"},
+    };
+    for (const auto& p : programs) {
+      p.program->id = gl::buildProgram(p.vertex, p.fragment, desktop, &why, p.defines);
+      if (!p.program->id) return fail(error, std::string(p.name) + " program: " + why);
+    }
 
     gl::GenBuffers(1, &instanceBuffer);
     for (int s = 0; s < kShapeCount; ++s) {
@@ -232,8 +296,11 @@ struct Renderer::Impl {
       uploadMesh(s, Detail::Coarse, coarseMeshes[static_cast<std::size_t>(s)]);
     }
     initUi();
-    if (!depthTarget(kShadowSize, shadowDepth, shadowFbo) || !depthTarget(kContactSize, contactDepth, contactFbo)) {
+    if (!depthTarget(kShadowSize, shadowDepth, shadowFbo)) {
       return fail(error, "a depth-only framebuffer is not complete on this GPU");
+    }
+    if (!groundTarget()) {
+      return fail(error, "a colour framebuffer is not complete on this GPU");
     }
 
     const Image8 whiteImage = *builtinPattern("white");
@@ -331,6 +398,26 @@ struct Renderer::Impl {
     return ok;
   }
 
+  // The ground map: an RGBA8 texture with one half-size level below it, which is what the lit
+  // pass reads.
+  bool groundTarget() {
+    gl::GenTextures(1, &groundColor);
+    gl::BindTexture(GL_TEXTURE_2D, groundColor);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kGroundSize, kGroundSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, kGroundSize / 2, kGroundSize / 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::GenFramebuffers(1, &groundFbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, groundFbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, groundColor, 0);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
+  }
+
   static GLuint upload(const Image8& img, bool repeat) {
     GLuint id = 0;
     gl::GenTextures(1, &id);
@@ -374,27 +461,35 @@ struct Renderer::Impl {
   }
 
   // Appends the instances in `indices` (already in drawing order) and groups runs of the same
-  // shape and texture into batches.
+  // shape, texture and program into batches.
   void appendBatches(const std::vector<std::uint32_t>& indices, const std::vector<GLuint>& tex,
                      std::vector<Batch>& out) {
     for (std::uint32_t i : indices) {
       const MeshInstance& m = scene.meshes[i];
       const int shape = shapeIndex(m.renderer->shape);
+      const bool ground = groundFlags[i] != 0;
       const auto first = static_cast<GLsizei>(instanceData.size() / kInstanceFloats);
       writeInstance(m);
-      if (!out.empty() && out.back().shape == shape && out.back().texture == tex[i] &&
+      if (!out.empty() && out.back().shape == shape && out.back().texture == tex[i] && out.back().ground == ground &&
           out.back().first + out.back().count == first) {
         ++out.back().count;
       } else {
-        out.push_back({shape, tex[i], first, 1});
+        out.push_back({shape, tex[i], ground, first, 1});
       }
     }
   }
 
-  // Lit passes bind each batch's texture and use the full meshes; depth passes the coarse ones.
-  void drawBatches(const std::vector<Batch>& batches, bool lit, Stats& stats) {
-    const auto& set = lit ? meshes : coarseMeshes;
+  // Lit passes bind each batch's texture and program and use the full meshes; the others the
+  // coarse meshes with the program already bound.
+  void drawBatches(const std::vector<Batch>& batches, bool litPass, Stats& stats) {
+    const auto& set = litPass ? meshes : coarseMeshes;
+    GLuint bound = 0;
     for (const Batch& b : batches) {
+      const GLuint program = b.ground ? litGround.id : lit.id;
+      if (litPass && program != bound) {
+        gl::UseProgram(program);
+        bound = program;
+      }
       const GpuMesh& mesh = set[static_cast<std::size_t>(b.shape)];
       gl::BindVertexArray(mesh.vao);
       gl::BindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -403,13 +498,80 @@ struct Renderer::Impl {
       for (GLuint i = 0; i < 7; ++i) {
         gl::VertexAttribPointer(5 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + i * 16));
       }
-      if (lit) {
+      if (litPass) {
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, b.texture);
       }
       gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, b.count);
       ++stats.drawCalls;
     }
+  }
+
+  // The ground map: what rests on the floor, seen from below (each point takes the strongest
+  // contact shade over it), and every sun-shadow caster flattened onto the floor along the
+  // light. Its half-size level is the soft version the lit pass reads.
+  void drawGroundMap(const ContactView& view, glm::vec3 lightDir, const std::vector<Batch>& contactBatches,
+                     const std::vector<Batch>& sunBatches, Stats& stats) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, groundFbo);
+    gl::Viewport(0, 0, kGroundSize, kGroundSize);
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Enable(GL_BLEND);
+    gl::BlendEquation(GL_MAX);
+    gl::ColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl::UseProgram(contact.id);
+    gl::UniformMatrix4fv(contact.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    drawBatches(contactBatches, false, stats);
+    gl::ColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+    gl::UseProgram(sunOnGround.id);
+    gl::UniformMatrix4fv(sunOnGround.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
+    gl::Uniform3f(sunOnGround.at("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    drawBatches(sunBatches, false, stats);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::BlendEquation(GL_FUNC_ADD);
+    gl::Disable(GL_BLEND);
+
+    gl::BindTexture(GL_TEXTURE_2D, groundColor);
+    gl::GenerateMipmap(GL_TEXTURE_2D);
+    gl::BindTexture(GL_TEXTURE_2D, 0);
+    gl::Enable(GL_DEPTH_TEST);
+  }
+
+  // The lit programs' uniforms for this frame; both variants take the same set.
+  void setLitUniforms(Program& p, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
+                      const glm::mat4& groundMatrix, const ViewSetup& view, glm::vec3 lightDir,
+                      const engine::Camera& cam, glm::vec4 clear) {
+    gl::UseProgram(p.id);
+    const engine::Light* light = scene.light;
+    const glm::vec3 sunColor = light ? toLinear(light->color) * light->intensity : glm::vec3(1.0f, 0.93f, 0.8f);
+    const glm::vec3 sky = toLinear(light ? light->ambient : glm::vec3(0.55f, 0.63f, 0.75f));
+    const float shadowStrength = light ? light->shadowStrength : 0.55f;
+    gl::UniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    gl::UniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    gl::UniformMatrix4fv(p.at("uGroundMatrix"), 1, GL_FALSE, glm::value_ptr(groundMatrix));
+    gl::Uniform1f(p.at("uNormalOffset"), 0.02f);
+    gl::Uniform1i(p.at("uAlbedo"), 0);
+    gl::Uniform1i(p.at("uShadowMap"), 1);
+    gl::Uniform1i(p.at("uGroundMap"), 2);
+    const float shadowStep = 1.8f / kShadowSize;
+    gl::Uniform2f(p.at("uShadowTexel"), shadowStep, shadowStep);
+    gl::Uniform3f(p.at("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+    // Balanced so a lit floor shows about its own colour and shadowed parts turn sky blue.
+    const glm::vec3 sun = sunColor * 0.95f;
+    gl::Uniform3f(p.at("uLightColor"), sun.x, sun.y, sun.z);
+    const glm::vec3 skyFill = sky * 1.05f;
+    const glm::vec3 groundFill = sky * 1.05f * glm::vec3(0.80f, 0.76f, 0.72f);
+    gl::Uniform3f(p.at("uSky"), skyFill.x, skyFill.y, skyFill.z);
+    gl::Uniform3f(p.at("uGround"), groundFill.x, groundFill.y, groundFill.z);
+    // Faces turned away are in shadow anyway; the shadow term fades in with the light so the
+    // terminator stays soft.
+    gl::Uniform1f(p.at("uShadowStrength"), std::clamp(shadowStrength * 1.6f, 0.0f, 1.0f));
+    gl::Uniform3f(p.at("uCameraPos"), view.position.x, view.position.y, view.position.z);
+    gl::Uniform3f(p.at("uFogColor"), clear.r, clear.g, clear.b);
+    const float fogEnd = std::max(cam.farPlane, 1.0f);
+    gl::Uniform2f(p.at("uFog"), fogEnd * 0.55f, fogEnd * 1.05f);
+    gl::Uniform1f(p.at("uContactStrength"), 0.5f);
   }
 
   void drawUi(const UiDrawList& list, const glm::mat4& matrix, engine::World& world, Stats& stats) {
@@ -436,12 +598,81 @@ struct Renderer::Impl {
     gl::BindVertexArray(0);
   }
 
+  // Auto quality: after the first frames (shaders and textures warming up), a median frame
+  // slower than 1/50 s over a run of frames turns multisampling off for good.
+  void watchFrameTime(engine::World& world) {
+    const auto now = std::chrono::steady_clock::now();
+    const float seconds = std::chrono::duration<float>(now - lastFrame).count();
+    lastFrame = now;
+    if (quality != Quality::Auto || !multisample || ++frames <= 10) return;
+    frameSeconds.push_back(seconds);
+    if (frameSeconds.size() < 30) return;
+    std::nth_element(frameSeconds.begin(), frameSeconds.begin() + 15, frameSeconds.end());
+    const float median = frameSeconds[15];
+    frameSeconds.clear();
+    if (median <= 1.0f / 50.0f) return;
+    multisample = false;
+    world.log().write("renderer: frames take " + std::to_string(static_cast<int>(median * 1000.0f + 0.5f)) +
+                      " ms here; multisampling off");
+  }
+
+  // The framebuffer the frame is drawn into: the window's, or the multisampled one of the same
+  // size. A GPU that cannot make the latter draws without.
+  GLuint frameTarget(engine::World& world, glm::ivec2 drawable) {
+    if (!multisample) return 0;
+    if (msaaFbo && msaaSize == drawable) return msaaFbo;
+    if (!msaaFbo) {
+      gl::GenFramebuffers(1, &msaaFbo);
+      gl::GenRenderbuffers(1, &msaaColor);
+      gl::GenRenderbuffers(1, &msaaDepth);
+    }
+    GLint maxSamples = 0;
+    gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const GLsizei samples = std::min(4, static_cast<int>(maxSamples));
+    // GLES resolves only into a window of the same colour format.
+    GLint alphaBits = 8;
+    if (!desktop) {
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+      gl::GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    }
+    gl::BindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8, drawable.x,
+                                       drawable.y);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, drawable.x, drawable.y);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    msaaSize = drawable;
+    if (samples < 2 || gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      world.log().write("renderer: no multisampled framebuffer on this GPU; drawing without");
+      multisample = false;
+      return 0;
+    }
+    return msaaFbo;
+  }
+
+  void resolve(engine::World& world, glm::ivec2 drawable) {
+    for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {
+    }
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::BlitFramebuffer(0, 0, drawable.x, drawable.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (gl::GetError() != GL_NO_ERROR) {
+      world.log().write("renderer: this GPU cannot resolve a multisampled frame into the window; drawing without");
+      multisample = false;
+    }
+  }
+
   void draw(engine::World& world, glm::ivec2 drawable, float dt, Stats& stats) {
     stats = {};
     drawable = glm::max(drawable, glm::ivec2(1));
+    watchFrameTime(world);
     gatherScene(world, poser, dt, scene);
 
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    target = frameTarget(world, drawable);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Viewport(0, 0, drawable.x, drawable.y);
     const engine::Camera* cam = scene.camera;
     const glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.62f, 0.80f, 0.93f, 1.0f);
@@ -469,6 +700,7 @@ struct Renderer::Impl {
     drawUi(canvasList, glm::ortho(0.0f, screen.x, screen.y, 0.0f, -1.0f, 1.0f), world, stats);
     gl::Disable(GL_BLEND);
     gl::BindVertexArray(0);
+    if (target) resolve(world, drawable);
   }
 
   void drawWorld(engine::World& world, const engine::Camera& cam, glm::ivec2 drawable, glm::vec4 clear, Stats& stats) {
@@ -479,19 +711,21 @@ struct Renderer::Impl {
     const glm::vec3 lightDir = scene.lightDirection;
     const float shadowReach = std::min(cam.farPlane, 60.0f);
     const glm::mat4 lightViewProj = fitShadow(view, lightDir, 4.0f, shadowReach, kShadowSize);
-    const ContactView contact = fitContact(view, shadowReach, kContactSize);
+    const ContactView ground = fitContact(view, shadowReach, kGroundSize);
 
     // Sort and cull. Textures are looked up once per instance and compared by id.
     const std::size_t n = scene.meshes.size();
     std::vector<GLuint> tex(n);
+    groundFlags.assign(n, 0);
     const auto camPlanes = frustumPlanes(viewProj);
     const auto lightPlanes = frustumPlanes(lightViewProj);
-    const auto contactPlanes = frustumPlanes(contact.viewProj);
+    const auto groundPlanes = frustumPlanes(ground.viewProj);
     std::vector<std::uint32_t> opaque, transparent, casters, contactCasters;
     std::vector<float> depth(n);
     for (std::uint32_t i = 0; i < n; ++i) {
       const MeshInstance& m = scene.meshes[i];
       tex[i] = texture(m.renderer->material.texture, world, true);
+      groundFlags[i] = isGround(m);
       const glm::vec3 c(m.model[3]);
       const float r = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
                                                     glm::length(glm::vec3(m.model[2]))));
@@ -506,7 +740,7 @@ struct Renderer::Impl {
       }
       if (m.renderer->castShadows && !m.transparent()) {
         if (sphereVisible(lightPlanes, c, r)) casters.push_back(i);
-        if (sphereVisible(contactPlanes, c, r)) contactCasters.push_back(i);
+        if (sphereVisible(groundPlanes, c, r)) contactCasters.push_back(i);
       }
     }
     const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
@@ -515,7 +749,12 @@ struct Renderer::Impl {
       if (tex[a] != tex[b]) return tex[a] < tex[b];
       return a < b;
     };
-    std::sort(opaque.begin(), opaque.end(), byKey);
+    // Objects before the ground, so the floor under them is never shaded.
+    const auto objectsFirst = [&](std::uint32_t a, std::uint32_t b) {
+      if (groundFlags[a] != groundFlags[b]) return groundFlags[b] != 0;
+      return byKey(a, b);
+    };
+    std::sort(opaque.begin(), opaque.end(), objectsFirst);
     std::sort(casters.begin(), casters.end(), byKey);
     std::sort(contactCasters.begin(), contactCasters.end(), byKey);
     std::stable_sort(transparent.begin(), transparent.end(), [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
@@ -524,7 +763,9 @@ struct Renderer::Impl {
     std::vector<Batch> opaqueBatches, transparentBatches, casterBatches, contactBatches;
     appendBatches(opaque, tex, opaqueBatches);
     appendBatches(transparent, tex, transparentBatches);
+    const std::size_t castersBegin = instanceData.size();
     appendBatches(casters, tex, casterBatches);
+    const std::size_t contactBegin = instanceData.size();
     appendBatches(contactCasters, tex, contactBatches);
     stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
     stats.shadowCasters = static_cast<int>(casters.size());
@@ -535,68 +776,38 @@ struct Renderer::Impl {
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr, GL_STREAM_DRAW);
     if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instanceData.data());
 
-    // Shadow map. Both faces draw, so open shapes (planes) cast too; the offset fights acne.
-    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    gl::Viewport(0, 0, kShadowSize, kShadowSize);
+    // The sun's depth map and the ground map, each redrawn only when something in it moved.
+    // Both faces draw, so open shapes (planes) cast too; the offset fights acne.
     gl::DepthMask(GL_TRUE);
-    gl::Clear(GL_DEPTH_BUFFER_BIT);
-    gl::Enable(GL_DEPTH_TEST);
-    gl::DepthFunc(GL_LEQUAL);
     gl::Disable(GL_CULL_FACE);
-    gl::Enable(GL_POLYGON_OFFSET_FILL);
-    gl::PolygonOffset(1.5f, 3.0f);
-    gl::UseProgram(shadow.id);
-    gl::UniformMatrix4fv(shadow.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    drawBatches(casterBatches, false, stats);
-    gl::Disable(GL_POLYGON_OFFSET_FILL);
-
-    // Contact map: the undersides of the casters over the visible floor, seen from below it.
-    gl::BindFramebuffer(GL_FRAMEBUFFER, contactFbo);
-    gl::Viewport(0, 0, kContactSize, kContactSize);
-    gl::Clear(GL_DEPTH_BUFFER_BIT);
-    gl::DepthFunc(GL_LESS);
-    gl::UniformMatrix4fv(shadow.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(contact.viewProj));
-    drawBatches(contactBatches, false, stats);
-    gl::DepthFunc(GL_LEQUAL);
+    if (shadowMemo.changed({lightViewProj}, instanceData, castersBegin, contactBegin)) {
+      gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+      gl::Viewport(0, 0, kShadowSize, kShadowSize);
+      gl::Enable(GL_DEPTH_TEST);
+      gl::Clear(GL_DEPTH_BUFFER_BIT);
+      gl::DepthFunc(GL_LEQUAL);
+      gl::Enable(GL_POLYGON_OFFSET_FILL);
+      gl::PolygonOffset(1.5f, 3.0f);
+      gl::UseProgram(shadow.id);
+      gl::UniformMatrix4fv(shadow.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+      drawBatches(casterBatches, false, stats);
+      gl::Disable(GL_POLYGON_OFFSET_FILL);
+    }
+    if (groundMemo.changed({ground.viewProj, lightViewProj}, instanceData, castersBegin, instanceData.size())) {
+      drawGroundMap(ground, lightDir, contactBatches, casterBatches, stats);
+    }
 
     // Lit pass.
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Viewport(0, 0, drawable.x, drawable.y);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);  // the view mirrors (see viewFor)
-    gl::UseProgram(lit.id);
-    const engine::Light* light = scene.light;
-    const glm::vec3 sunColor = light ? toLinear(light->color) * light->intensity : glm::vec3(1.0f, 0.93f, 0.8f);
-    const glm::vec3 sky = toLinear(light ? light->ambient : glm::vec3(0.55f, 0.63f, 0.75f));
-    const float shadowStrength = light ? light->shadowStrength : 0.55f;
-    gl::UniformMatrix4fv(lit.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    gl::UniformMatrix4fv(lit.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
-    gl::Uniform1f(lit.at("uNormalOffset"), 0.02f);
-    gl::Uniform1i(lit.at("uAlbedo"), 0);
-    gl::Uniform1i(lit.at("uShadowMap"), 1);
-    gl::Uniform2f(lit.at("uShadowTexel"), 1.0f / kShadowSize, 1.0f / kShadowSize);
-    gl::Uniform1f(lit.at("uShadowSoftness"), 2.2f);
-    gl::Uniform3f(lit.at("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
-    // Balanced so a lit floor shows about its own colour and shadowed parts turn sky blue.
-    const glm::vec3 sun = sunColor * 0.95f;
-    gl::Uniform3f(lit.at("uLightColor"), sun.x, sun.y, sun.z);
-    const glm::vec3 skyFill = sky * 1.05f;
-    const glm::vec3 groundFill = sky * 1.05f * glm::vec3(0.80f, 0.76f, 0.72f);
-    gl::Uniform3f(lit.at("uSky"), skyFill.x, skyFill.y, skyFill.z);
-    gl::Uniform3f(lit.at("uGround"), groundFill.x, groundFill.y, groundFill.z);
-    gl::Uniform1f(lit.at("uShadowStrength"), shadowStrength);
-    gl::Uniform3f(lit.at("uCameraPos"), view.position.x, view.position.y, view.position.z);
-    gl::Uniform3f(lit.at("uFogColor"), clear.r, clear.g, clear.b);
-    const float fogEnd = std::max(cam.farPlane, 1.0f);
-    gl::Uniform2f(lit.at("uFog"), fogEnd * 0.55f, fogEnd * 1.05f);
-    gl::Uniform1i(lit.at("uContactMap"), 2);
-    gl::UniformMatrix4fv(lit.at("uContactMatrix"), 1, GL_FALSE, glm::value_ptr(contact.viewProj));
-    gl::Uniform2f(lit.at("uContactRange"), contact.bottom, contact.depth);
-    gl::Uniform1f(lit.at("uContactRadius"), 0.32f / contact.extent);
-    gl::Uniform1f(lit.at("uContactStrength"), 0.5f);
+    for (Program* p : {&litGround, &lit}) setLitUniforms(*p, viewProj, lightViewProj, ground.viewProj, view, lightDir, cam, clear);
     gl::ActiveTexture(GL_TEXTURE2);
-    gl::BindTexture(GL_TEXTURE_2D, contactDepth);
+    gl::BindTexture(GL_TEXTURE_2D, groundColor);
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowDepth);
     drawBatches(opaqueBatches, true, stats);
@@ -646,6 +857,13 @@ void Renderer::draw(engine::World& world, glm::ivec2 drawable, float dt) {
   impl_->lastDrawable = drawable;
   impl_->draw(world, drawable, dt, stats_);
 }
+
+void Renderer::setQuality(Quality quality) {
+  impl_->quality = quality;
+  impl_->multisample = quality != Quality::Low;
+}
+
+bool Renderer::multisampled() const { return impl_->multisample; }
 
 bool Renderer::capture(const std::filesystem::path& png, std::string* error) const {
   const glm::ivec2 size = impl_->lastDrawable;

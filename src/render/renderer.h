@@ -40,6 +40,12 @@ struct ContactView {
 };
 ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution);
 
+// How frames are drawn. High multisamples them (4x, resolved at the end of each frame); Low
+// draws straight into the window. Auto starts high and drops to low for good once frames come
+// slower than 50 a second, which is what a weak phone GPU or a software driver needs; the rest
+// of the look is the same in both.
+enum class Quality { Auto, Low, High };
+
 class Renderer {
  public:
   struct Stats {
@@ -61,6 +67,9 @@ class Renderer {
   void draw(engine::World& world, glm::ivec2 drawable, float dt);
   // Reads back what draw() left in the back buffer and writes it as PNG.
   bool capture(const std::filesystem::path& png, std::string* error) const;
+
+  void setQuality(Quality quality);
+  bool multisampled() const;  // what the last frame was
 
   const Stats& stats() const { return stats_; }
 

@@ -27,14 +27,26 @@ namespace {
 const char* const kMeshVertex = AIRPORT_MESH_INPUTS R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform mat4 uGroundMatrix;
 uniform float uNormalOffset;
+uniform vec3 uCameraPos;
+uniform vec2 uFog;
+uniform vec3 uLightDir;
+uniform vec3 uSky;
+uniform vec3 uGround;
 
-out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out float vEmission;
-out vec4 vShadowPos;
+out vec2 vShade;  // where this point is in the sun's depth map, or (ground) in the ground map
+out vec3 vLook;   // rim lift, fog, emission: smooth over a surface, so worked out per vertex
+#ifdef GROUND
+// Flat surfaces: their light is the same all over, so it is worked out here.
+out vec3 vFill;   // the sky's and the ground's light
+out vec2 vSun;    // the sun's light (before shadows), how much the contact shade applies
+#else
+out vec3 vNormal;
+out float vShadowDepth;
+#endif
 
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -50,130 +62,136 @@ void main() {
     uv = f.y > 0.5 ? local.xz + 0.5 : (f.x > 0.5 ? local.zy + 0.5 : local.xy + 0.5);
   }
   vec4 world = model * vec4(local, 1.0);
-  vWorld = world.xyz;
-  vNormal = n;
   vUv = uv * iUv.xy + iUv.zw;
   vColor = iColor;
-  vEmission = iShape.w;
+  // Both maps are orthographic views, so their coordinates interpolate exactly.
+#ifdef GROUND
+  vShade = (uGroundMatrix * world).xy * 0.5 + 0.5;
+  vFill = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vSun = vec2(max(dot(n, -uLightDir), 0.0), smoothstep(0.2, 0.8, n.y));
+#else
+  vNormal = n;
   // Looking up the shadow a little off the surface keeps lit faces out of their own shadow.
-  vShadowPos = uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0);
+  vec3 p = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
+  vShade = p.xy;
+  vShadowDepth = p.z;
+#endif
+  vec3 toEye = uCameraPos - world.xyz;
+  float rim = 1.0 - clamp(dot(n, normalize(toEye)), 0.0, 1.0);
+  vLook = vec3(rim * rim * rim * 0.22, smoothstep(uFog.x, uFog.y, length(toEye)), clamp(iShape.w, 0.0, 1.0));
   gl_Position = uViewProj * world;
 }
 )";
 
+// GROUND: the variant for flat things on the floor, which read contact and sun shadows from
+// the ground map; everything else filters the sun's depth map and has no contact term. Both are
+// kept lean: a weak GPU runs this for every pixel of the screen.
 const char* const kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in float vEmission;
-in vec4 vShadowPos;
+in vec2 vShade;
+in vec3 vLook;
+#ifdef GROUND
+in vec3 vFill;
+in vec2 vSun;
+#else
+in vec3 vNormal;
+in float vShadowDepth;
+#endif
 
 uniform sampler2D uAlbedo;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
-uniform float uShadowSoftness;
+uniform sampler2D uGroundMap;
+uniform vec2 uShadowTexel;  // one filter step in shadow-map coordinates
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uSky;
 uniform vec3 uGround;
 uniform float uShadowStrength;
-uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform sampler2DShadow uContactMap;
-uniform mat4 uContactMatrix;
-uniform vec2 uContactRange;
-uniform float uContactRadius;
 uniform float uContactStrength;
 
 out vec4 fragColor;
-
-const vec2 kTaps[12] = vec2[12](
-  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
-  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
-  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
 
 // Keeps mid-tones as they are and rolls highlights off toward white instead of clipping, so a
 // white plane in full sun still shows its shape.
 vec3 shoulder(vec3 c) {
   const float knee = 0.72;
-  vec3 over = max(c - knee, 0.0);
-  return min(c, vec3(knee)) + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+  vec3 t = clamp((c - knee) * (0.5 / (1.0 - knee)), 0.0, 1.0);
+  return min(c, vec3(knee)) + (1.0 - knee) * t * (2.0 - t);
 }
 
+#ifndef GROUND
+// Four filtered compares on a rotated grid; each is a bilinear compare of four texels, so the
+// edge fades over about four texels.
 float sunVisibility() {
-  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  float sum = 0.0;
-  for (int i = 0; i < 12; ++i) {
-    sum += texture(uShadowMap, vec3(p.xy + kTaps[i] * uShadowTexel * uShadowSoftness, p.z - 0.0008));
-  }
-  return sum / 12.0;
+  if (vShade.x <= 0.0 || vShade.x >= 1.0 || vShade.y <= 0.0 || vShade.y >= 1.0 || vShadowDepth >= 1.0) return 1.0;
+  float z = vShadowDepth - 0.0008;
+  float sum = texture(uShadowMap, vec3(vShade + vec2(-0.25, -0.75) * uShadowTexel, z));
+  sum += texture(uShadowMap, vec3(vShade + vec2(0.75, -0.25) * uShadowTexel, z));
+  sum += texture(uShadowMap, vec3(vShade + vec2(0.25, 0.75) * uShadowTexel, z));
+  sum += texture(uShadowMap, vec3(vShade + vec2(-0.75, 0.25) * uShadowTexel, z));
+  return sum * 0.25;
 }
-
-// How much of the sky a surface loses to casters resting on it or hovering just above. The
-// contact map holds the height of the lowest caster surface over each point; a filtered compare
-// gives the share of it at or above a height, so the difference of two compares is the share
-// inside a band above the surface (the surface's own underside, below it, never counts).
-float aboveShare(vec2 uv, float height) {
-  return texture(uContactMap, vec3(uv, (height - uContactRange.x) / uContactRange.y));
-}
-
-float contactOcclusion(vec3 n) {
-  if (n.y < 0.2) return 0.0;
-  vec2 uv = (uContactMatrix * vec4(vWorld, 1.0)).xy * 0.5 + 0.5;
-  if (uv.x <= 0.0 || uv.x >= 1.0 || uv.y <= 0.0 || uv.y >= 1.0) return 0.0;
-  float sum = 0.0;
-  for (int i = 0; i < 12; ++i) {
-    vec2 at = uv + kTaps[i] * uContactRadius;
-    float resting = aboveShare(at, vWorld.y - 0.01);
-    sum += resting - 0.5 * (aboveShare(at, vWorld.y + 0.2) + aboveShare(at, vWorld.y + 0.6));
-  }
-  return clamp(sum / 12.0, 0.0, 1.0) * smoothstep(0.2, 0.8, n.y);
-}
+#endif
 
 void main() {
   vec3 base = vColor.rgb * texture(uAlbedo, vUv).rgb;
   vec3 albedo = base * base;  // to linear (gamma 2 is close enough and cheap)
+#ifdef GROUND
+  vec2 g = textureLod(uGroundMap, vShade, 1.0).rg;
+  vec3 light = (vFill + uLightColor * (vSun.x * (1.0 - uShadowStrength * g.g))) * (1.0 - uContactStrength * g.r * vSun.y);
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 toLight = -uLightDir;
-  vec3 toEye = normalize(uCameraPos - vWorld);
-
-  float ndl = dot(n, toLight);
-  float lit = max(ndl, 0.0);
-  float visible = sunVisibility();
-  // Faces turned away are in shadow anyway; fade the shadow term in with the light so the
+  float lit = max(dot(n, -uLightDir), 0.0);
+  // Faces turned away are in shadow anyway; the shadow term fades in with the light so the
   // terminator stays soft.
-  float shadow = mix(1.0, visible, clamp(uShadowStrength * 1.6, 0.0, 1.0));
-  vec3 direct = uLightColor * lit * shadow;
-  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 color = albedo * (ambient + direct) * (1.0 - uContactStrength * contactOcclusion(n));
-
+  vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uLightColor * (lit * (1.0 - uShadowStrength * (1.0 - sunVisibility())));
+#endif
+  vec3 color = albedo * light;
   // A soft sky-tinted lift on silhouettes helps shapes read against the floor.
-  float fresnel = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0);
-  color += fresnel * 0.22 * (uSky * 0.6 + albedo * 0.4);
-
-  color = mix(color, albedo, clamp(vEmission, 0.0, 1.0));
-  float fog = smoothstep(uFog.x, uFog.y, length(vWorld - uCameraPos));
+  color += vLook.x * (uSky * 0.6 + albedo * 0.4);
+  color = mix(color, albedo, vLook.z);
   vec3 outColor = sqrt(shoulder(max(color, vec3(0.0))));
-  outColor = mix(outColor, uFogColor, fog);
-  fragColor = vec4(outColor, vColor.a);
+  fragColor = vec4(mix(outColor, uFogColor, vLook.y), vColor.a);
 }
 )";
 
+// The depth pass of the sun's map, and the two passes of the ground map (CONTACT: the contact
+// casters seen from below, a little fattened so their shade reaches past their feet;
+// SUN_ON_GROUND: the sun's casters flattened onto the floor along the light).
 const char* const kShadowVertex = AIRPORT_MESH_INPUTS R"(
 uniform mat4 uLightViewProj;
+uniform vec3 uLightDir;
+out float vHeight;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-  gl_Position = uLightViewProj * (model * vec4(localPosition(), 1.0));
+  vec4 world = model * vec4(localPosition(), 1.0);
+  vHeight = world.y;
+#ifdef CONTACT
+  vec3 n = mat3(model) * aNormal;
+  world.xz += normalize(n + vec3(0.0, 1e-4, 0.0)).xz * 0.1;
+#endif
+#ifdef SUN_ON_GROUND
+  world.xyz -= uLightDir * (max(world.y, 0.0) / min(uLightDir.y, -0.05));
+#endif
+  gl_Position = uLightViewProj * world;
 }
 )";
 
 const char* const kShadowFragment = R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
+)";
+
+// The ground map's channels, picked by the colour mask: red, the contact shade of the lowest
+// surface over a point, full when it rests on the floor and fading out as it hovers higher;
+// green, the sun's shadow.
+const char* const kGroundMapFragment = R"(
+in float vHeight;
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0 - smoothstep(0.1, 0.7, vHeight), 1.0, 0.0, 1.0); }
 )";
 
 const char* const kUiVertex = R"(
