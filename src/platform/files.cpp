@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -57,10 +55,16 @@ bool syncFolder(const fs::path& folder, std::string* error) {
   return true;
 }
 
-std::string readWhole(std::ifstream& in) {
-  std::ostringstream out;
-  out << in.rdbuf();
-  return std::move(out).str();
+std::string mebibytes(std::size_t bytes) {
+  return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
+}
+
+// The hidden temporary name atomicWriteFile gives a file being written: "." + name + ".tmp-" and
+// six characters from mkstemp.
+bool isTempFileName(const std::string& name) {
+  const std::string mark = ".tmp-";
+  return name.size() > 1 + mark.size() + 6 && name[0] == '.' &&
+         name.compare(name.size() - 6 - mark.size(), mark.size(), mark) == 0;
 }
 
 }  // namespace
@@ -72,8 +76,12 @@ bool atomicWriteFile(const fs::path& target, std::string_view content, std::stri
   fs::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
 
-  // A hidden name so a crash mid-write leaves nothing that looks like a save file.
-  std::string tmpl = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // A hidden name so a crash mid-write leaves nothing that looks like a save file (and
+  // removeStaleTempFiles can tell it).
+  std::string name = target.filename().string();
+  name.insert(name.begin(), '.');
+  name += ".tmp-XXXXXX";
+  std::string tmpl = (folder / name).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
     return setError(error, target.string() + ": cannot create temporary file in " + folder.string() +
@@ -129,6 +137,54 @@ fs::path findResourceDir() {
   return {};
 }
 
+std::optional<std::string> readFileLimited(const fs::path& path, std::size_t maxBytes, std::string* error) {
+  auto failed = [&](const std::string& why) -> std::optional<std::string> {
+    setError(error, path.string() + ": " + why);
+    return std::nullopt;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failed("cannot be read: " + errnoText(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return failed("is a folder, not a file");
+  }
+  std::string text;
+  if (S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= maxBytes) {
+    text.reserve(static_cast<std::size_t>(st.st_size));
+  }
+  char buf[65536];
+  while (true) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return failed("read failed: " + errnoText(err));
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<std::size_t>(n) > maxBytes) {
+      ::close(fd);
+      return failed("is larger than the limit of " + mebibytes(maxBytes));
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+std::vector<fs::path> removeStaleTempFiles(const fs::path& folder) {
+  std::vector<fs::path> removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (!isTempFileName(it->path().filename().string()) || !it->is_regular_file(fileEc)) continue;
+    if (fs::remove(it->path(), fileEc)) removed.push_back(it->path());
+  }
+  std::sort(removed.begin(), removed.end());
+  return removed;
+}
+
 fs::path defaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     fs::path p = xdg;
@@ -163,22 +219,9 @@ bool Files::isDirectory(const fs::path& path) const {
 }
 
 std::optional<std::string> Files::readText(const fs::path& path) {
-  const fs::path p = resolve(path);
-  std::error_code ec;
-  if (fs::is_directory(p, ec)) {
-    fail(p.string() + ": is a folder, not a file");
-    return std::nullopt;
-  }
-  std::ifstream in(p, std::ios::binary);
-  if (!in) {
-    fail(p.string() + ": cannot be read: " + errnoText(errno));
-    return std::nullopt;
-  }
-  std::string text = readWhole(in);
-  if (in.bad()) {
-    fail(p.string() + ": read failed");
-    return std::nullopt;
-  }
+  std::string error;
+  auto text = readFileLimited(resolve(path), kMaxReadBytes, &error);
+  if (!text) fail(std::move(error));
   return text;
 }
 

@@ -21,6 +21,17 @@ namespace engine {
 bool atomicWriteFile(const std::filesystem::path& target, std::string_view content,
                      std::string* error);
 
+// Reads a whole file of at most `maxBytes` bytes. Stops reading past the limit, so a device that
+// never ends (/dev/zero) or a huge file costs no more than the limit. On failure (missing, a
+// folder, unreadable, too large): nullopt, and `error` names the path and the reason.
+std::optional<std::string> readFileLimited(const std::filesystem::path& path, std::size_t maxBytes,
+                                           std::string* error);
+
+// Removes what atomicWriteFile leaves behind when the process dies in the middle of a write:
+// the hidden temporary files ".<name>.tmp-XXXXXX" in `folder`. Returns the paths it removed.
+// Call it only while nothing of this program is writing to the folder (at start).
+std::vector<std::filesystem::path> removeStaleTempFiles(const std::filesystem::path& folder);
+
 // $XDG_DATA_HOME/airport when that is set to an absolute path, else $HOME/.local/share/airport,
 // else a relative "airport-data" folder (no home at all: a sandbox or a bare container).
 // The game's resources folder (scenes, templates, fonts), found at run time: beside the
@@ -40,6 +51,8 @@ class Files {
 
   bool exists(const std::filesystem::path& path) const;
   bool isDirectory(const std::filesystem::path& path) const;
+  // Files larger than kMaxReadBytes are refused.
+  static constexpr std::size_t kMaxReadBytes = 64u << 20;
   std::optional<std::string> readText(const std::filesystem::path& path);
   // Durable replace through the storage, committed at once; creates missing parent folders
   // first.

@@ -50,10 +50,12 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   const glm::quat rot = rotation();
   const glm::vec3 scl = lossyScale();
 
+  // From the back: a fresh clone is the last child of the shelf, which holds every template and
+  // everything a level file is building.
   auto& from = parent_->children_;
-  auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
+  auto it = std::find_if(from.rbegin(), from.rend(), [this](const auto& p) { return p.get() == this; });
   std::unique_ptr<GameObject> self = std::move(*it);
-  from.erase(it);
+  from.erase(std::next(it).base());
   parent_ = target;
   target->children_.push_back(std::move(self));
 

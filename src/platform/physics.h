@@ -146,13 +146,11 @@ template <>
 struct FieldCodec<Axis> : PlainCodec<Axis> {
   static std::string typeName() { return "axis (0, 1, 2 or \"x\", \"y\", \"z\")"; }
   static void load(Axis& out, const Json& j, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-      const int v = j.get<int>();
-      if (v >= 0 && v <= 2) {
-        out = static_cast<Axis>(v);
-        return;
-      }
-    } else if (j.is_string()) {
+    if (auto v = jsonInt(j, 0, 2)) {
+      out = static_cast<Axis>(*v);
+      return;
+    }
+    if (j.is_string()) {
       const std::string s = j.get<std::string>();
       if (s == "x" || s == "y" || s == "z") {
         out = static_cast<Axis>(s[0] - 'x');

@@ -7,14 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <limits>
 #include <nlohmann/json.hpp>
-#include <optional>
-#include <sstream>
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/json_input.h"
 #include "platform/log.h"
 
 namespace engine {
@@ -29,20 +26,85 @@ fs::path withSuffix(const fs::path& p, const std::string& suffix) {
   return fs::path(p.string() + suffix);
 }
 
-// Shortest text that reads back as the same float, so the file shows 0.1 and not
-// 0.10000000149011612.
+const char* typeName(const PrefValue& v) {
+  return std::holds_alternative<int>(v) ? "an int" : std::holds_alternative<float>(v) ? "a float" : "a string";
+}
+
+std::string describe(const PrefValue& v) {
+  if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+  if (const float* f = std::get_if<float>(&v)) return nlohmann::json(static_cast<double>(*f)).dump();
+  return nlohmann::json(std::get<std::string>(v)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The number written for a float: the shortest text that reads back as the same float, so the
+// file shows 0.1 and not 0.10000000149011612. The reader takes the number as a double, then
+// the nearest float; where no short text survives that, the float's exact value is written.
 // (printf and strtod rather than to_chars: the web toolchain's C++ library has no float to_chars.)
 double floatForJson(float value) {
   char buf[64];
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(buf, nullptr) == value) return std::strtod(buf, nullptr);
+    const double d = std::strtod(buf, nullptr);
+    auto back = floatFromDouble(d);
+    if (back && sameBits(*back, value)) return d;
   }
   return value;
 }
 
+bool validUtf8(const std::string& s) {
+  try {
+    (void)nlohmann::json(s).dump();
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+using Values = std::map<std::string, PrefValue, std::less<>>;
+
+// Reads the "ints", "floats" and "strings" sections of `doc` into `out`; a problem message, or
+// empty. `prefix` goes before the section names in messages ("aside." for the aside section).
+std::string readSections(const nlohmann::json& doc, const std::string& prefix, Values& out) {
+  enum Kind { Ints, Floats, Strings };
+  const char* names[] = {"ints", "floats", "strings"};
+  for (int kind = Ints; kind <= Strings; ++kind) {
+    const std::string name = prefix + names[kind];
+    auto found = doc.find(names[kind]);
+    // Missing sections are simply empty; present ones must have the right shape.
+    if (found == doc.end()) continue;
+    const nlohmann::json& s = *found;
+    if (!s.is_object()) return "field \"" + name + "\" must be an object";
+    for (auto it = s.begin(); it != s.end(); ++it) {
+      const std::string where = "\"" + name + "\".\"" + it.key() + "\"";
+      const nlohmann::json& v = it.value();
+      PrefValue value;
+      if (kind == Ints) {
+        if (!v.is_number_integer()) return where + " must be an integer, found " + v.dump();
+        auto i = jsonInt(v);
+        if (!i) return where + " does not fit in an int: " + v.dump();
+        value = *i;
+      } else if (kind == Floats) {
+        if (!v.is_number()) return where + " must be a number, found " + v.dump();
+        auto f = jsonFloat(v);
+        if (!f) return where + " is out of float range: " + v.dump();
+        value = *f;
+      } else {
+        if (!v.is_string()) return where + " must be a string, found " + v.dump();
+        value = v.get<std::string>();
+      }
+      if (!out.emplace(it.key(), std::move(value)).second) {
+        return "key \"" + it.key() + "\" appears in more than one " + (prefix.empty() ? "section" : "aside section");
+      }
+    }
+  }
+  return {};
+}
+
 struct Parsed {
-  std::map<std::string, PrefValue, std::less<>> values;
+  Values values;
+  Values aside;
   std::string problem;  // empty when the text is a valid store
 };
 
@@ -50,68 +112,50 @@ Parsed parseStore(const std::string& text) {
   Parsed out;
   auto bad = [&](std::string problem) {
     out.values.clear();
+    out.aside.clear();
     out.problem = std::move(problem);
     return out;
   };
   if (text.empty()) return bad("the file is empty");
 
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const std::exception& e) {
-    return bad(std::string("not valid JSON (") + e.what() + ")");
-  }
+  // The store nests three levels (top, "aside", a section); anything deeper is not a store.
+  std::string error;
+  auto parsed = parseUntrustedJson(text, 4, false, &error);
+  if (!parsed) return bad("not valid JSON (" + error + ")");
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return bad("the top level is not a JSON object");
 
   auto version = doc.find("version");
   if (version == doc.end()) return bad("field \"version\" is missing");
-  if (!version->is_number_integer() || version->get<long long>() != kVersion) {
-    return bad("field \"version\" must be " + std::to_string(kVersion) + ", found " +
-               version->dump());
+  if (jsonInteger(*version) != kVersion) {
+    return bad("field \"version\" must be " + std::to_string(kVersion) + ", found " + version->dump());
   }
-
-  // Missing sections are simply empty; present ones must have the right shape.
-  auto section = [&](const char* name) -> const nlohmann::json* {
-    auto it = doc.find(name);
-    return it == doc.end() ? nullptr : &*it;
-  };
-  enum Kind { Ints, Floats, Strings };
-  const char* names[] = {"ints", "floats", "strings"};
-  for (int kind = Ints; kind <= Strings; ++kind) {
-    const char* name = names[kind];
-    const nlohmann::json* s = section(name);
-    if (!s) continue;
-    if (!s->is_object()) return bad(std::string("field \"") + name + "\" must be an object");
-    for (auto it = s->begin(); it != s->end(); ++it) {
-      const std::string where = std::string("\"") + name + "\".\"" + it.key() + "\"";
-      const nlohmann::json& v = it.value();
-      PrefValue value;
-      if (kind == Ints) {
-        if (!v.is_number_integer()) return bad(where + " must be an integer, found " + v.dump());
-        bool fits = v.is_number_unsigned()
-                        ? v.get<unsigned long long>() <=
-                              static_cast<unsigned long long>(std::numeric_limits<int>::max())
-                        : (v.get<long long>() >= std::numeric_limits<int>::min() &&
-                           v.get<long long>() <= std::numeric_limits<int>::max());
-        if (!fits) return bad(where + " does not fit in an int: " + v.dump());
-        value = static_cast<int>(v.get<long long>());
-      } else if (kind == Floats) {
-        if (!v.is_number()) return bad(where + " must be a number, found " + v.dump());
-        double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-          return bad(where + " is out of float range: " + v.dump());
-        }
-        value = static_cast<float>(d);
-      } else {
-        if (!v.is_string()) return bad(where + " must be a string, found " + v.dump());
-        value = v.get<std::string>();
-      }
-      if (!out.values.emplace(it.key(), std::move(value)).second) {
-        return bad("key \"" + it.key() + "\" appears in more than one section");
-      }
-    }
+  if (auto problem = readSections(doc, "", out.values); !problem.empty()) return bad(problem);
+  if (auto a = doc.find("aside"); a != doc.end()) {
+    if (!a->is_object()) return bad("field \"aside\" must be an object");
+    if (auto problem = readSections(*a, "aside.", out.aside); !problem.empty()) return bad(problem);
   }
   return out;
+}
+
+nlohmann::ordered_json writeSections(const Values& values) {
+  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
+  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
+  nlohmann::ordered_json strings = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : values) {
+    if (const int* i = std::get_if<int>(&value)) {
+      ints[key] = *i;
+    } else if (const float* f = std::get_if<float>(&value)) {
+      floats[key] = floatForJson(*f);
+    } else {
+      strings[key] = std::get<std::string>(value);
+    }
+  }
+  nlohmann::ordered_json doc;
+  doc["ints"] = std::move(ints);
+  doc["floats"] = std::move(floats);
+  doc["strings"] = std::move(strings);
+  return doc;
 }
 
 // Renames without ever replacing an existing file, so an earlier corrupt copy survives.
@@ -144,9 +188,15 @@ PrefsStore::Source PrefsStore::open(const fs::path& file, Log& log, Storage& sto
   path_ = fs::absolute(file, ec);
   if (ec) path_ = file;
   values_.clear();
+  aside_.clear();
+  mistypedReported_.clear();
   stuck_.clear();
   dirty_ = false;
   sinceDirty_ = 0.0f;
+
+  for (const fs::path& stale : removeStaleTempFiles(path_.parent_path())) {
+    note("removed " + stale.string() + ", left by a write that was cut short");
+  }
 
   const fs::path bak = withSuffix(path_, ".bak");
   bool mainMissing = false;
@@ -168,34 +218,20 @@ PrefsStore::Source PrefsStore::open(const fs::path& file, Log& log, Storage& sto
 
 bool PrefsStore::loadFile(const fs::path& file, bool& missing) {
   std::error_code ec;
-  auto status = fs::symlink_status(file, ec);
-  missing = !fs::exists(status);
+  missing = !fs::exists(fs::symlink_status(file, ec));
   if (missing) return false;
 
   std::string problem;
-  std::string text;
-  if (fs::is_directory(status)) {
-    problem = "is a folder, not a file";
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      problem = std::string("cannot be read: ") + std::strerror(errno);
-    } else {
-      std::ostringstream buf;
-      buf << in.rdbuf();
-      if (in.bad()) problem = "read failed";
-      text = std::move(buf).str();
-    }
-  }
-  if (problem.empty()) {
-    Parsed parsed = parseStore(text);
+  if (auto text = readFileLimited(file, kMaxFileBytes, &problem)) {
+    Parsed parsed = parseStore(*text);
     if (parsed.problem.empty()) {
       values_ = std::move(parsed.values);
+      aside_ = std::move(parsed.aside);
       return true;
     }
-    problem = std::move(parsed.problem);
+    problem = file.string() + ": " + parsed.problem;
   }
-  note(file.string() + ": " + problem);
+  note(problem);
   quarantine(file);
   return false;
 }
@@ -232,24 +268,30 @@ bool PrefsStore::retryQuarantine() {
 
 bool PrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-int PrefsStore::getInt(std::string_view key, int def) const {
+template <class T>
+const T* PrefsStore::typed(std::string_view key, const char* wanted) const {
   auto it = values_.find(key);
-  if (it == values_.end()) return def;
-  const int* v = std::get_if<int>(&it->second);
+  if (it == values_.end()) return nullptr;
+  const T* v = std::get_if<T>(&it->second);
+  if (!v && mistypedReported_.emplace(key).second) {
+    note("\"" + std::string(key) + "\" holds " + typeName(it->second) + " (" + describe(it->second) +
+         "), read as " + wanted + ": the default is used and the value left alone");
+  }
+  return v;
+}
+
+int PrefsStore::getInt(std::string_view key, int def) const {
+  const int* v = typed<int>(key, "an int");
   return v ? *v : def;
 }
 
 float PrefsStore::getFloat(std::string_view key, float def) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return def;
-  const float* v = std::get_if<float>(&it->second);
+  const float* v = typed<float>(key, "a float");
   return v ? *v : def;
 }
 
 std::string PrefsStore::getString(std::string_view key, std::string def) const {
-  auto it = values_.find(key);
-  if (it == values_.end()) return def;
-  const std::string* v = std::get_if<std::string>(&it->second);
+  const std::string* v = typed<std::string>(key, "a string");
   return v ? *v : def;
 }
 
@@ -259,12 +301,23 @@ void PrefsStore::markDirty() {
 }
 
 void PrefsStore::set(std::string_view key, PrefValue value) {
+  const std::string* text = std::get_if<std::string>(&value);
+  if (!validUtf8(std::string(key)) || (text && !validUtf8(*text))) {
+    note("refused to store a key or string that is not valid UTF-8");
+    return;
+  }
   auto it = values_.find(key);
   if (it == values_.end()) {
     values_.emplace(std::string(key), std::move(value));
   } else if (it->second == value) {
     return;  // rewriting the same value (the upgrade table saves all 18 levels) is no change
   } else {
+    if (it->second.index() != value.index()) {
+      note("\"" + it->first + "\" held " + typeName(it->second) + " (" + describe(it->second) + "), now " +
+           typeName(value) + ": the old value is kept in the \"aside\" section of the file");
+      aside_[it->first] = std::move(it->second);
+      mistypedReported_.erase(it->first);
+    }
     it->second = std::move(value);
   }
   markDirty();
@@ -303,24 +356,11 @@ std::vector<std::string> PrefsStore::keys() const {
 }
 
 std::string PrefsStore::serialize() const {
-  nlohmann::ordered_json ints = nlohmann::ordered_json::object();
-  nlohmann::ordered_json floats = nlohmann::ordered_json::object();
-  nlohmann::ordered_json strings = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : values_) {
-    if (const int* i = std::get_if<int>(&value)) {
-      ints[key] = *i;
-    } else if (const float* f = std::get_if<float>(&value)) {
-      floats[key] = floatForJson(*f);
-    } else {
-      strings[key] = std::get<std::string>(value);
-    }
-  }
   nlohmann::ordered_json doc;
   doc["version"] = kVersion;
-  doc["ints"] = std::move(ints);
-  doc["floats"] = std::move(floats);
-  doc["strings"] = std::move(strings);
-  // Replace invalid UTF-8 instead of throwing: a string key from game code must not stop saving.
+  doc.update(writeSections(values_));
+  if (!aside_.empty()) doc["aside"] = writeSections(aside_);
+  // Strings are checked on the way in; replacing stays as a guard so saving can never throw.
   return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 

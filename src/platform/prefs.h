@@ -3,14 +3,21 @@
 // when flushed (explicitly, or by tick() a few seconds after the first unflushed write).
 // Relies on storage.h for durable writes and log.h for diagnostics.
 //
-// On disk: {"version":1,"ints":{...},"floats":{...},"strings":{...}}. Every flush writes
-// prefs.json.bak first and prefs.json second, so the backup is always a complete copy. A file
-// that cannot be read is never overwritten: it is moved aside unchanged as <name>.corrupt-<N>
-// and the backup is loaded instead.
+// On disk: {"version":1,"ints":{...},"floats":{...},"strings":{...},"aside":{...}}. Every flush
+// writes prefs.json.bak first and prefs.json second, so the backup is always a complete copy. A
+// file that cannot be read is never overwritten: it is moved aside unchanged as
+// <name>.corrupt-<N> and the backup is loaded instead. Every value written reads back equal
+// (floats to the bit, -0 and denormals included).
+//
+// A value found under its key with another type than the game reads it as (an int saved among
+// the floats) is logged when read; when a write then replaces it, the old value is logged and
+// kept in the "aside" section (same shape as the top level: "ints", "floats", "strings") rather
+// than lost.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +35,8 @@ using PrefValue = std::variant<int, float, std::string>;
 class PrefsStore {
  public:
   static constexpr const char* kFileName = "prefs.json";
+  // A larger file is treated as unreadable (kept aside, the backup used).
+  static constexpr std::size_t kMaxFileBytes = 4u << 20;
 
   // Where open() found the values it started with.
   enum class Source { Main, Backup, Empty };
@@ -43,20 +52,23 @@ class PrefsStore {
   PrefsStore& operator=(PrefsStore&&) = default;
 
   // Loads `file` (normally <data folder>/prefs.json), falling back to `file`.bak, else empty.
-  // Bad files are logged with their full path and kept aside. Flushes write through `storage`.
-  // `log` and `storage` must outlive the store.
+  // Bad files are logged with their full path and kept aside. Temporary files that a write cut
+  // short left in the folder are removed first. Flushes write through `storage`. `log` and
+  // `storage` must outlive the store.
   Source open(const std::filesystem::path& file, Log& log, Storage& storage = posixStorage());
   bool isOpen() const { return !path_.empty(); }
   const std::filesystem::path& path() const { return path_; }
 
   bool hasKey(std::string_view key) const;
-  // A missing key, or a key holding another type, reads as the default.
+  // A missing key, or a key holding another type, reads as the default (the second is logged,
+  // once per key).
   int getInt(std::string_view key, int def = 0) const;
   float getFloat(std::string_view key, float def = 0.0f) const;
   std::string getString(std::string_view key, std::string def = "") const;
 
-  // Writing a key replaces its value and its type. A float that is not finite is refused with
-  // a log line (JSON cannot hold it), leaving the key as it was.
+  // Writing a key replaces its value; a value of another type under the key is kept aside. A
+  // float that is not finite, and a key or string that is not valid UTF-8, are refused with a
+  // log line (JSON cannot hold them), leaving the key as it was.
   void setInt(std::string_view key, int value);
   void setFloat(std::string_view key, float value);
   void setString(std::string_view key, std::string value);
@@ -76,12 +88,16 @@ class PrefsStore {
   // Every key with its typed value, sorted by key.
   const std::map<std::string, PrefValue, std::less<>>& entries() const { return values_; }
   std::vector<std::string> keys() const;
+  // Values displaced by a write of another type, by key (the latest one of each key).
+  const std::map<std::string, PrefValue, std::less<>>& aside() const { return aside_; }
 
   // The file form of the current values (what flush() writes).
   std::string serialize() const;
 
  private:
   void set(std::string_view key, PrefValue value);
+  template <class T>
+  const T* typed(std::string_view key, const char* typeName) const;
   void markDirty();
   void note(const std::string& line) const;
   bool loadFile(const std::filesystem::path& file, bool& missing);
@@ -89,6 +105,9 @@ class PrefsStore {
   bool retryQuarantine();
 
   std::map<std::string, PrefValue, std::less<>> values_;
+  std::map<std::string, PrefValue, std::less<>> aside_;
+  // Keys already logged as read with the wrong type, so a per-frame read logs once.
+  mutable std::set<std::string, std::less<>> mistypedReported_;
   std::filesystem::path path_;
   Log* log_ = nullptr;
   Storage* storage_ = &posixStorage();

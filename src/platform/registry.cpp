@@ -77,11 +77,14 @@ bool loadVector(const Json& j, float* out, int n, int minN) {
     for (int i = 0; i < 4; ++i) out[i] = v[i];
     return true;
   }
-  if (!j.is_array() || static_cast<int>(j.size()) < minN || static_cast<int>(j.size()) > n) return false;
-  for (const auto& e : j) {
-    if (!e.is_number()) return false;
+  if (!j.is_array() || j.size() < static_cast<std::size_t>(minN) || j.size() > static_cast<std::size_t>(n)) return false;
+  float v[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    auto f = jsonFloat(j[i]);
+    if (!f) return false;
+    v[i] = *f;
   }
-  for (int i = 0; i < static_cast<int>(j.size()); ++i) out[i] = j[i].get<float>();
+  for (std::size_t i = 0; i < j.size(); ++i) out[i] = v[i];
   if (n == 4 && j.size() == 3) out[3] = 1.0f;
   return true;
 }

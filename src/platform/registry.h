@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json_input.h"
 #include "platform/object.h"
 
 namespace engine {
@@ -51,6 +52,8 @@ class LoadContext {
 };
 
 enum FieldFlag { Optional = 0, Required = 1 };
+
+std::string describeJson(const Json& j);  // a short description for "got ..." messages
 
 struct FieldSpec {
   std::string name;
@@ -115,18 +118,15 @@ class KindBuilder {
     for (const auto& [n, v] : names) f.typeName += " \"" + n + "\"";
     f.required = flag == Required;
     f.load = [member, names, tn = f.typeName](Component& c, const Json& j, LoadContext& ctx) {
-      if (j.is_string()) {
-        for (const auto& [n, v] : names) {
-          if (n == j.get<std::string>()) {
-            static_cast<T&>(c).*member = v;
-            return;
-          }
+      // By name, or by the number of one of the members.
+      const auto number = jsonInteger(j);
+      for (const auto& [n, v] : names) {
+        if (j.is_string() ? n == j.get<std::string>() : number == static_cast<long long>(v)) {
+          static_cast<T&>(c).*member = v;
+          return;
         }
-      } else if (j.is_number_integer()) {
-        static_cast<T&>(c).*member = static_cast<E>(j.get<int>());
-        return;
       }
-      ctx.error("expected " + tn + ", got " + j.dump());
+      ctx.error("expected " + tn + ", got " + describeJson(j));
     };
     f.copy = [member](Component& dst, const Component& src, const CloneMap&) {
       static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
@@ -174,50 +174,56 @@ class ComponentRegistry {
 
 // --- Codecs ----------------------------------------------------------------------------------
 
-std::string describeJson(const Json& j);  // a short description for "got ..." messages
 
 template <class M>
 struct PlainCodec {
   static void copy(M& dst, const M& src, const CloneMap&) { dst = src; }
 };
 
-// JSON scalars: each type names what it accepts; loading and its message are shared.
+// JSON scalars: each type reads what it accepts (a value its field can hold exactly: an int in
+// int range, a number in float range) and names what it expects; loading and its message are
+// shared.
 template <class M>
 struct ScalarCodec : PlainCodec<M> {
   static void load(M& out, const Json& j, LoadContext& ctx) {
-    if (FieldCodec<M>::accepts(j)) out = j.get<M>();
-    else ctx.error(std::string("expected ") + FieldCodec<M>::expected + ", got " + describeJson(j));
+    if (auto v = FieldCodec<M>::read(j)) out = std::move(*v);
+    else ctx.error("expected " + FieldCodec<M>::expected(j) + ", got " + describeJson(j));
   }
 };
 
 template <>
 struct FieldCodec<bool> : ScalarCodec<bool> {
   static std::string typeName() { return "bool"; }
-  static constexpr const char* expected = "a bool";
-  static bool accepts(const Json& j) { return j.is_boolean(); }
+  static std::string expected(const Json&) { return "a bool"; }
+  static std::optional<bool> read(const Json& j) { return j.is_boolean() ? std::optional(j.get<bool>()) : std::nullopt; }
 };
 
 template <>
 struct FieldCodec<int> : ScalarCodec<int> {
   static std::string typeName() { return "int"; }
-  static constexpr const char* expected = "an int";
-  static bool accepts(const Json& j) { return j.is_number_integer(); }
+  static std::string expected(const Json& j) {
+    return j.is_number_integer() ? "an int from -2147483648 to 2147483647" : "an int";
+  }
+  static std::optional<int> read(const Json& j) { return jsonInt(j); }
 };
 
 template <>
 struct FieldCodec<float> : ScalarCodec<float> {
   static std::string typeName() { return "float"; }
-  static constexpr const char* expected = "a number";
-  static bool accepts(const Json& j) { return j.is_number(); }
+  static std::string expected(const Json& j) { return j.is_number() ? "a number within float range" : "a number"; }
+  static std::optional<float> read(const Json& j) { return jsonFloat(j); }
 };
 
 template <>
 struct FieldCodec<std::string> : ScalarCodec<std::string> {
   static std::string typeName() { return "string"; }
-  static constexpr const char* expected = "a string";
-  static bool accepts(const Json& j) { return j.is_string(); }
+  static std::string expected(const Json&) { return "a string"; }
+  static std::optional<std::string> read(const Json& j) {
+    return j.is_string() ? std::optional(j.get<std::string>()) : std::nullopt;
+  }
 };
 
+// Reads 'minN' to 'n' numbers within float range (or, for n == 4, a "#RRGGBB[AA]" colour).
 bool loadVector(const Json& j, float* out, int n, int minN);
 
 template <int N>

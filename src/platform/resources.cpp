@@ -1,9 +1,10 @@
 #include "platform/resources.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <unordered_map>
 
+#include "platform/files.h"
+#include "platform/json_input.h"
 #include "platform/registry.h"
 #include "platform/world.h"
 
@@ -46,6 +47,36 @@ const std::vector<std::string> kObjectKeys = {"name",     "tag",      "active", 
 const std::vector<std::string> kOverrideKeys = {"name",  "tag",        "active",  "position",
                                                 "rotation", "scale", "components", "children"};
 
+const std::string kTooLong = "longer than " + std::to_string(Resources::kMaxNameLength) + " characters (the limit)";
+
+// Follows a path of names from `start` like GameObject::find, except that ".." never climbs
+// above `top`: `escaped` is set instead and the result is null.
+GameObject* walk(GameObject* start, std::string_view path, const GameObject* top, bool& escaped) {
+  escaped = false;
+  GameObject* cur = start;
+  while (cur && !path.empty()) {
+    const auto slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (cur == top) {
+        escaped = true;
+        return nullptr;
+      }
+      cur = cur->parent();
+      continue;
+    }
+    cur = cur->find(part);
+  }
+  return cur;
+}
+
+GameObject* fileRoot(GameObject* o) {
+  while (o->parent()) o = o->parent();
+  return o;
+}
+
 }  // namespace
 
 std::string LoadIssue::format() const {
@@ -85,14 +116,17 @@ class Resources::FileBuilder : public LoadContext {
   // LoadContext
   void error(const std::string& message) override { fail(objectPath_, field_, message); }
   void resolveLater(std::string path, std::function<std::string(GameObject*)> assign) override {
-    pending_.push_back({std::move(path), std::move(assign), currentObject_, objectPath_, field_});
+    pending_.push_back({std::move(path), std::move(assign), currentObject_, currentComponent_, currentField_,
+                        objectPath_, field_});
   }
 
  private:
   struct Pending {
     std::string path;
-    std::function<std::string(GameObject*)> assign;
+    std::function<std::string(GameObject*)> assign;  // writes into the component's field
     GameObject* from;
+    const Component* component;
+    const FieldSpec* spec;
     std::string objectPath;
     std::string field;
   };
@@ -113,6 +147,10 @@ class Resources::FileBuilder : public LoadContext {
     }
     std::string name;
     if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
+    if (name.size() > Resources::kMaxNameLength) {
+      fail(fallback, "name", "the name is " + kTooLong);
+      return nullptr;
+    }
     const std::string path = name.empty() ? fallback : join(parentPath, name);
     for (const auto& [key, value] : j.items()) {
       if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end() && key != "comment")
@@ -146,8 +184,10 @@ class Resources::FileBuilder : public LoadContext {
       if (!loadVector(*it, &v[0], 3, 3)) fail(path, key, std::string("expected a list of 3 numbers, got ") + describeJson(*it));
       else setter(v);
     };
-    if (auto it = j.find("name"); it != j.end() && !it->is_string())
-      fail(path, "name", "expected a string, got " + describeJson(*it));
+    if (auto it = j.find("name"); it != j.end()) {
+      if (!it->is_string()) fail(path, "name", "expected a string, got " + describeJson(*it));
+      else if (it->get_ref<const std::string&>().size() > Resources::kMaxNameLength) fail(path, "name", "the name is " + kTooLong);
+    }
     if (auto it = j.find("tag"); it != j.end()) {
       if (it->is_string()) o.setTag(it->get<std::string>());
       else fail(path, "tag", "expected a string, got " + describeJson(*it));
@@ -196,6 +236,7 @@ class Resources::FileBuilder : public LoadContext {
     std::vector<std::string> names;
     for (const auto& f : kind.fields) names.push_back(dataKey(f.name));
     currentObject_ = &o;
+    currentComponent_ = &comp;
     objectPath_ = path;
     for (const auto& [key, value] : c.items()) {
       if (key == "type" || key == "comment") continue;
@@ -204,10 +245,16 @@ class Resources::FileBuilder : public LoadContext {
         fail(path, kind.name + "." + key, "unknown field" + suggestion(key, names));
         continue;
       }
+      // A field set again (an override of an object set in this same file) replaces the first
+      // value whole; references still waiting to go into the first value would write into
+      // storage the new value has freed.
+      std::erase_if(pending_, [&](const Pending& p) { return p.component == &comp && p.spec == f; });
       field_ = kind.name + "." + key;
+      currentField_ = f;
       f->load(comp, value, *this);
     }
     field_.clear();
+    currentField_ = nullptr;
     if (!checkRequired) return;
     for (const auto& f : kind.fields) {
       if (f.required && !c.contains(dataKey(f.name)))
@@ -224,8 +271,14 @@ class Resources::FileBuilder : public LoadContext {
       return;
     }
     for (const auto& [sub, change] : ov.items()) {
-      GameObject* target = sub.empty() ? &placed : placed.find(sub);
+      bool escaped = false;
+      GameObject* target = walk(&placed, sub, &placed, escaped);
       const std::string tpath = sub.empty() ? path : join(path, sub);
+      if (escaped) {
+        // Above the copy lie its parent, the scene being built and the cached templates.
+        fail(path, "overrides", "\"" + sub + "\" climbs out of the placed template; overrides change only the copy");
+        continue;
+      }
       if (!target) {
         fail(path, "overrides", "no object at \"" + sub + "\" inside the placed template");
         continue;
@@ -273,21 +326,27 @@ class Resources::FileBuilder : public LoadContext {
   }
 
   void resolveAll() {
+    // Root names to roots, in file order: a path's first name may match several roots.
+    std::unordered_map<std::string_view, std::vector<GameObject*>> rootsByName;
+    for (GameObject* r : roots) rootsByName[r->name()].push_back(r);
     for (auto& p : pending_) {
       GameObject* found = nullptr;
       std::string problem;
       if (!p.path.empty() && p.path[0] == '@') {
         found = res_.loadTemplateFor(p.path.substr(1), [&](const std::string& m) { problem = m; });
         if (!found && problem.empty()) problem = "no template \"" + p.path.substr(1) + "\"";
-      } else if (p.path.rfind("./", 0) == 0 || p.path.rfind("../", 0) == 0 || p.path == ".") {
-        found = p.from->find(p.path);
-        if (!found) problem = "no object at \"" + p.path + "\" from \"" + p.objectPath + "\"";
+      } else if (p.path.rfind("./", 0) == 0 || p.path.rfind("../", 0) == 0 || p.path == "." || p.path == "..") {
+        GameObject* top = fileRoot(p.from);
+        bool escaped = false;
+        found = walk(p.from, p.path, top, escaped);
+        if (escaped) problem = "\"" + p.path + "\" from \"" + p.objectPath + "\" climbs above the file's root object \"" + top->name() + "\"";
+        else if (!found) problem = "no object at \"" + p.path + "\" from \"" + p.objectPath + "\"";
       } else {
         const auto slash = p.path.find('/');
-        const std::string first = p.path.substr(0, slash);
-        for (GameObject* r : roots) {
-          if (r->name() == first) {
-            found = slash == std::string::npos ? r : r->find(p.path.substr(slash + 1));
+        const std::string_view first = std::string_view(p.path).substr(0, slash);
+        if (auto it = rootsByName.find(first); it != rootsByName.end()) {
+          for (GameObject* r : it->second) {
+            found = slash == std::string::npos ? r : r->find(std::string_view(p.path).substr(slash + 1));
             if (found) break;
           }
         }
@@ -304,6 +363,8 @@ class Resources::FileBuilder : public LoadContext {
   std::string file_;
   std::vector<Pending> pending_;
   GameObject* currentObject_ = nullptr;
+  const Component* currentComponent_ = nullptr;
+  const FieldSpec* currentField_ = nullptr;
   std::string objectPath_;
   std::string field_;
 };
@@ -311,7 +372,7 @@ class Resources::FileBuilder : public LoadContext {
 Resources::Resources(World& world, std::filesystem::path dir) : world_(world), dir_(std::move(dir)) {}
 
 bool Resources::validTemplateName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  if (name.empty() || name == "." || name == ".." || name.size() > kMaxNameLength) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
   });
@@ -323,7 +384,8 @@ std::filesystem::path Resources::templatePath(std::string_view name) const {
 
 GameObject* Resources::loadTemplateFor(std::string_view name, const std::function<void(const std::string&)>& report) {
   if (!validTemplateName(name)) {
-    report("\"" + std::string(name) + "\" is not a template name (letters, digits, '_', '-', '.')");
+    if (name.size() > kMaxNameLength) report("the template name is " + kTooLong);
+    else report("\"" + std::string(name) + "\" is not a template name (letters, digits, '_', '-', '.')");
     return nullptr;
   }
   if (auto it = templates_.find(name); it != templates_.end()) {
@@ -334,8 +396,14 @@ GameObject* Resources::loadTemplateFor(std::string_view name, const std::functio
     report("template \"" + std::string(name) + "\" places itself (a cycle)");
     return nullptr;
   }
+  if (loading_.size() >= static_cast<std::size_t>(kMaxTemplateChain)) {
+    report("template \"" + std::string(name) + "\" would be the " + std::to_string(loading_.size() + 1) +
+           "th template placed inside one another (the limit is " + std::to_string(kMaxTemplateChain) + ")");
+    return nullptr;
+  }
   const auto path = templatePath(name);
-  if (!std::filesystem::exists(path)) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) {
     report("no template \"" + std::string(name) + "\" (" + path.string() + " does not exist)");
     return nullptr;
   }
@@ -348,7 +416,7 @@ GameObject* Resources::loadTemplateFor(std::string_view name, const std::functio
   GameObject* result = issues.empty() ? roots.front() : nullptr;
   if (!issues.empty()) {
     for (const auto& i : issues) world_.log().write(i.format());
-    for (GameObject* r : roots) world_.destroyNow(*r);
+    destroyAll(roots);
     report("template \"" + std::string(name) + "\" has problems (see above)");
   }
   templates_.emplace(std::string(name), result);
@@ -361,20 +429,26 @@ GameObject* Resources::loadTemplate(std::string_view name) {
 
 std::vector<LoadIssue> Resources::build(const std::filesystem::path& file, std::vector<GameObject*>& roots) {
   const std::string fileName = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {{fileName, "", "", "cannot be read"}};
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json doc;
-  try {
-    doc = Json::parse(ss.str(), nullptr, true, true);
-  } catch (const Json::parse_error& e) {
-    return {{fileName, "", "", std::string("not valid JSON: ") + e.what()}};
-  }
+  std::string error;
+  const auto text = readFileLimited(file, kMaxFileBytes, &error);
+  // The message starts with the path, which the issue carries already.
+  if (!text) return {{fileName, "", "", error.substr(std::min(error.size(), fileName.size() + 2))}};
+  const auto doc = parseUntrustedJson(*text, kMaxDepth, true, &error);
+  if (!doc) return {{fileName, "", "", "not valid JSON: " + error}};
   FileBuilder builder(*this, fileName);
-  builder.buildFile(doc);
+  try {
+    builder.buildFile(*doc);
+  } catch (const std::exception& e) {
+    // Nothing in the builder is meant to throw; if something does, the file is refused, not the game.
+    builder.issues.push_back({fileName, "", "", std::string("unexpected problem while loading: ") + e.what()});
+  }
   roots = builder.roots;
   return builder.issues;
+}
+
+void Resources::destroyAll(const std::vector<GameObject*>& roots) {
+  // Last first: each is then the last child of the shelf, so removing it costs nothing.
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) world_.destroyNow(**it);
 }
 
 std::vector<LoadIssue> Resources::loadScene(const std::filesystem::path& file) {
@@ -382,7 +456,7 @@ std::vector<LoadIssue> Resources::loadScene(const std::filesystem::path& file) {
   auto issues = build(file, roots);
   if (!issues.empty()) {
     for (const auto& i : issues) world_.log().write(i.format());
-    for (GameObject* r : roots) world_.destroyNow(*r);
+    destroyAll(roots);
     return issues;
   }
   world_.adoptIntoScene(roots);
@@ -430,7 +504,7 @@ std::vector<LoadIssue> Resources::check(const std::filesystem::path& file) {
     LayoutChecker checker(world_.registry(), file.string(), issues);
     for (GameObject* r : roots) checker.visit(*r);
   }
-  for (GameObject* r : roots) world_.destroyNow(*r);
+  destroyAll(roots);
   return issues;
 }
 

@@ -27,11 +27,18 @@ struct LoadIssue {
 
 class Resources {
  public:
+  // Limits on level data (docs/level-format.md); anything beyond one is a problem of its file.
+  static constexpr std::size_t kMaxFileBytes = 8u << 20;
+  static constexpr int kMaxDepth = 64;            // lists and objects inside one another
+  static constexpr int kMaxTemplateChain = 16;    // templates placing templates placing ...
+  static constexpr std::size_t kMaxNameLength = 128;  // object and template names
+
   Resources(World& world, std::filesystem::path dir);
 
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path templatePath(std::string_view name) const;
-  // Whether a template name is well formed (letters, digits, '_', '-', '.'; no path parts).
+  // Whether a template name is well formed (letters, digits, '_', '-', '.'; no path parts; at
+  // most kMaxNameLength characters).
   static bool validTemplateName(std::string_view name);
 
   // The template named `name`, built once onto the world's template shelf. Null when it does
@@ -50,6 +57,7 @@ class Resources {
   class FileBuilder;
   GameObject* loadTemplateFor(std::string_view name, const std::function<void(const std::string&)>& report);
   std::vector<LoadIssue> build(const std::filesystem::path& file, std::vector<GameObject*>& roots);
+  void destroyAll(const std::vector<GameObject*>& roots);
 
   World& world_;
   std::filesystem::path dir_;

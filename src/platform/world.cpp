@@ -1,6 +1,8 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/files.h"
 #include "platform/physics.h"
@@ -121,13 +123,22 @@ void World::onAttached(Component& component) {
 }
 
 void World::adoptIntoScene(const std::vector<GameObject*>& roots) {
+  // One pass over each parent's children, however many roots there are.
+  std::unordered_set<const GameObject*> moving(roots.begin(), roots.end());
+  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+  std::unordered_set<GameObject*> parents;
+  for (GameObject* r : roots) parents.insert(r->parent_);
+  for (GameObject* parent : parents) {
+    std::erase_if(parent->children_, [&](std::unique_ptr<GameObject>& c) {
+      if (!moving.count(c.get())) return false;
+      const GameObject* key = c.get();
+      taken.emplace(key, std::move(c));
+      return true;
+    });
+  }
   for (GameObject* r : roots) {
-    auto& sib = r->parent_->children_;
-    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == r; });
-    std::unique_ptr<GameObject> self = std::move(*it);
-    sib.erase(it);
     r->parent_ = sceneRoot_.get();
-    sceneRoot_->children_.push_back(std::move(self));
+    sceneRoot_->children_.push_back(std::move(taken.at(r)));
   }
   createBatch(roots);
 }
@@ -180,9 +191,10 @@ void World::destroyNow(GameObject& object) {
     }
   }
   for (GameObject* o : all) o->life_->alive = false;
+  // From the back: objects just built (a failed load) are the last children of the shelf.
   auto& sib = object.parent_->children_;
-  auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == &object; });
-  if (it != sib.end()) sib.erase(it);
+  auto it = std::find_if(sib.rbegin(), sib.rend(), [&](const auto& p) { return p.get() == &object; });
+  if (it != sib.rend()) sib.erase(std::next(it).base());
 }
 
 // --- Main loop -------------------------------------------------------------------------------
