@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/game_context.h"
+#include "platform/json_input.h"
 
 namespace game {
 
@@ -34,6 +35,9 @@ inline void from_json(const nlohmann::json& j, SpecialData&) {
 
 class GameData {
  public:
+  // Lists and objects inside one another in a save file; a deeper file is not a record.
+  static constexpr int kMaxRecordDepth = 32;
+
   static void SavaPrefs(Prefs prefs, int value);
   static void SavaPrefs(Prefs prefs, float value);
   static void SavaPrefs(Prefs prefs, const std::string& value);
@@ -56,12 +60,15 @@ class GameData {
       World().log().write("save file " + path.string() + " cannot be read: " + files.lastError());
       return nullptr;
     }
+    std::string error;
+    auto doc = engine::parseUntrustedJson(*text, kMaxRecordDepth, false, &error);
     try {
-      return std::make_unique<T>(nlohmann::json::parse(*text).get<T>());
+      if (doc) return std::make_unique<T>(doc->get<T>());
     } catch (const nlohmann::json::exception& e) {
-      World().log().write("save file " + path.string() + " is not a valid record: " + e.what());
-      return nullptr;
+      error = e.what();
     }
+    World().log().write("save file " + path.string() + " is not a valid record: " + error);
+    return nullptr;
   }
 
   template <class T>

@@ -1,5 +1,8 @@
 #include "core/m_coin.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "core/game_context.h"
 #include "core/m_main.h"
 #include "core/ui_manager.h"
@@ -12,7 +15,9 @@ void M_Coin::SetCoin(int value) { World().prefs().setInt("Coin", value); }
 
 void M_Coin::GetCoin(int num) {
   M_Main::Shake();
-  SetCoin(Coin() + num);
+  // The balance stops at the int limits instead of wrapping round to the other end.
+  const long long sum = static_cast<long long>(Coin()) + num;
+  SetCoin(static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX)));
   if (listener) listener(num);
   UI_Manager::Coin(Coin());
   // A newer pulse stops the older grow half where it stands; its shrink half never starts.

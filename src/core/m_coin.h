@@ -1,5 +1,5 @@
-// The coin wallet: one balance in the store, changed only through GetCoin, which also asks the
-// haptic gate for a pulse, updates the HUD and pulses the coin icon.
+// The coin wallet: one balance in the store (it stops at the int limits), changed only through
+// GetCoin, which also asks the haptic gate for a pulse, updates the HUD and pulses the coin icon.
 #pragma once
 
 #include <functional>

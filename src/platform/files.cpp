@@ -59,12 +59,15 @@ std::string mebibytes(std::size_t bytes) {
   return bytes % (1u << 20) == 0 ? std::to_string(bytes >> 20) + " MiB" : std::to_string(bytes) + " bytes";
 }
 
-// The hidden temporary name atomicWriteFile gives a file being written: "." + name + ".tmp-" and
-// six characters from mkstemp.
+// The hidden temporary name of a file being written: "." + name + ".tmp-" and six characters
+// from mkstemp (atomicWriteFile), or "web" (the web page's storage).
 bool isTempFileName(const std::string& name) {
-  const std::string mark = ".tmp-";
-  return name.size() > 1 + mark.size() + 6 && name[0] == '.' &&
-         name.compare(name.size() - 6 - mark.size(), mark.size(), mark) == 0;
+  auto endsWith = [&](std::size_t tail) {
+    const std::string mark = ".tmp-";
+    return name.size() > 1 + mark.size() + tail && name[0] == '.' &&
+           name.compare(name.size() - tail - mark.size(), mark.size(), mark) == 0;
+  };
+  return endsWith(6) || (endsWith(3) && name.ends_with("web"));
 }
 
 }  // namespace

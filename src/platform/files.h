@@ -28,7 +28,8 @@ std::optional<std::string> readFileLimited(const std::filesystem::path& path, st
                                            std::string* error);
 
 // Removes what atomicWriteFile leaves behind when the process dies in the middle of a write:
-// the hidden temporary files ".<name>.tmp-XXXXXX" in `folder`. Returns the paths it removed.
+// the hidden temporary files ".<name>.tmp-XXXXXX" in `folder` (".<name>.tmp-web" from the web
+// page's storage too). Returns the paths it removed.
 // Call it only while nothing of this program is writing to the folder (at start).
 std::vector<std::filesystem::path> removeStaleTempFiles(const std::filesystem::path& folder);
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "platform/files.h"
+#include "platform/json_input.h"
 
 namespace engine {
 
@@ -200,26 +200,17 @@ class EventReader {
     return *it;
   }
   float number(const char* name) const {
-    const json& v = field(name);
-    if (!v.is_number() || !std::isfinite(v.get<double>())) {
-      fail("field \"" + std::string(name) + "\" must be a number");
-    }
-    return v.get<float>();
+    auto v = jsonFloat(field(name));
+    if (!v) fail("field \"" + std::string(name) + "\" must be a number within float range");
+    return *v;
   }
   int integer(const char* name, int min) const {
-    const json& v = field(name);
-    // Non-negative JSON integers arrive as unsigned; compare in a type wide enough for both.
-    bool ok = v.is_number_integer() &&
-              (v.is_number_unsigned()
-                   ? v.get<unsigned long long>() <= static_cast<unsigned long long>(
-                                                        std::numeric_limits<int>::max()) &&
-                         static_cast<long long>(v.get<unsigned long long>()) >= min
-                   : v.get<long long>() >= min);
-    if (!ok) {
-      fail("field \"" + std::string(name) + "\" must be a whole number from " +
-           std::to_string(min));
+    auto v = jsonInt(field(name), min);
+    if (!v) {
+      fail("field \"" + std::string(name) + "\" must be a whole number from " + std::to_string(min) +
+           " to " + std::to_string(std::numeric_limits<int>::max()));
     }
-    return static_cast<int>(v.get<long long>());
+    return *v;
   }
   std::string text(const char* name) const {
     const json& v = field(name);
@@ -246,15 +237,9 @@ class EventReader {
 
 std::optional<ScriptInput> ScriptInput::load(const std::filesystem::path& path,
                                              std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(path, ec)) {
-    if (error) *error = path.string() + ": cannot be read";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), path.string(), error);
+  auto text = readFileLimited(path, kMaxFileBytes, error);
+  if (!text) return std::nullopt;
+  return parse(*text, path.string(), error);
 }
 
 std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string_view name,
@@ -264,12 +249,11 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
     return std::nullopt;
   };
 
-  json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const std::exception& e) {
-    return failWith(std::string("not valid JSON (") + e.what() + ")");
-  }
+  // A list of flat events: three levels of nesting hold any valid script.
+  std::string problem;
+  auto parsed = parseUntrustedJson(text, 3, false, &problem);
+  if (!parsed) return failWith("not valid JSON (" + problem + ")");
+  const json& doc = *parsed;
   if (!doc.is_array()) return failWith("the top level must be a list of events");
 
   // (event, index in the file) so the order checks below can name the file's index.

@@ -109,6 +109,8 @@ class Input {
 // (from 0) and the field.
 class ScriptInput : public InputSource {
  public:
+  // A larger script is refused (so is a device that never ends, like /dev/zero).
+  static constexpr std::size_t kMaxFileBytes = 32u << 20;
   static std::optional<ScriptInput> load(const std::filesystem::path& path, std::string* error);
   static std::optional<ScriptInput> parse(std::string_view text, std::string_view name,
                                           std::string* error);

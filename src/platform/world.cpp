@@ -34,6 +34,9 @@ World::World(WorldConfig config)
   registerEngineComponents(*registry_);
   if (!config_.dataDir.empty()) {
     prefs_.open(config_.dataDir / "prefs.json", log_, config_.storage ? *config_.storage : posixStorage());
+    for (const auto& stale : removeStaleTempFiles(files_->dataPath())) {
+      log_.write("files: removed " + stale.string() + ", left by a write that was cut short");
+    }
   }
   haptics_.useStore(&prefs_);
 }

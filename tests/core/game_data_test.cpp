@@ -44,7 +44,7 @@ TEST_F(SavedData, save_files_round_trip_per_index_and_bad_files_give_nothing) {
   EXPECT_EQ(*loaded, NormalData{});
   EXPECT_EQ(GameData::LoadNormalData<NormalData>(JsonName::normal, 0), nullptr);
 
-  for (const char* bad : {"{not json", "[1, 2]", ""}) {
+  for (const char* bad : {"{not json", "[1, 2]", "", "{\"a\": 1e400}"}) {
     std::ofstream(data / "saves" / "special0.json", std::ios::trunc) << bad;
     world->log().clear();
     EXPECT_EQ(GameData::LoadNormalData<SpecialData>(JsonName::special, 0), nullptr) << bad;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <tuple>
+
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
@@ -48,6 +51,17 @@ TEST_F(GameFixture, a_second_run_keeps_every_value) {
   EXPECT_EQ(world->prefs().getInt("ori0"), 12);
   EXPECT_EQ(M_Level::LevelText()->text, "Level3");
   EXPECT_EQ(UI_Manager::CoinText->text, "750");
+}
+
+TEST_F(GameFixture, the_wallet_stops_at_the_int_limits_instead_of_wrapping) {
+  start();
+  for (auto [balance, change, expected] : {std::tuple{INT_MAX - 5, 1000, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX},
+                                           {INT_MIN + 5, -1000, INT_MIN}, {INT_MIN, INT_MIN, INT_MIN},
+                                           {INT_MAX, INT_MIN, -1}}) {
+    world->prefs().setInt("Coin", balance);
+    M_Coin::GetCoin(change);
+    EXPECT_EQ(M_Coin::Coin(), expected) << balance << " + " << change;
+  }
 }
 
 TEST_F(GameFixture, a_corrupted_preferences_file_is_logged_kept_aside_and_loses_nothing) {

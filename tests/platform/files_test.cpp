@@ -158,6 +158,35 @@ class EnvGuard {
   std::map<std::string, std::optional<std::string>> saved_;
 };
 
+TEST(ReadFileLimited, reads_up_to_the_limit_and_refuses_more) {
+  ScratchFolder dir;
+  writeBytes(dir / "f", std::string(1000, 'a'));
+  std::string error;
+  EXPECT_EQ(engine::readFileLimited(dir / "f", 1000, &error), std::string(1000, 'a'));
+  EXPECT_FALSE(engine::readFileLimited(dir / "f", 999, &error));
+  EXPECT_EQ(error, (dir / "f").string() + ": is larger than the limit of 999 bytes");
+  EXPECT_FALSE(engine::readFileLimited("/dev/zero", 1u << 20, &error));
+  EXPECT_EQ(error, "/dev/zero: is larger than the limit of 1 MiB");
+  EXPECT_FALSE(engine::readFileLimited(dir.path(), 10, &error));
+  EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+  EXPECT_FALSE(engine::readFileLimited(dir / "missing", 10, &error));
+  EXPECT_NE(error.find("cannot be read"), std::string::npos) << error;
+}
+
+TEST(StaleTempFiles, only_the_hidden_temporaries_of_atomic_writes_are_removed) {
+  ScratchFolder dir;
+  for (const char* name : {".save.json.tmp-AbC123", ".x.tmp-000000", ".y.tmp-web", "save.json", ".save.json.tmp-short",
+                           "save.json.tmp-AbC123", ".hidden"}) {
+    writeBytes(dir / name, "x");
+  }
+  fs::create_directory(dir / ".dir.tmp-AbC123");
+  const auto removed = engine::removeStaleTempFiles(dir.path());
+  EXPECT_EQ(removed, (std::vector<fs::path>{dir / ".save.json.tmp-AbC123", dir / ".x.tmp-000000", dir / ".y.tmp-web"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{".dir.tmp-AbC123", ".hidden", ".save.json.tmp-short", "save.json",
+                                                   "save.json.tmp-AbC123"}));
+  EXPECT_TRUE(engine::removeStaleTempFiles(dir / "missing").empty());
+}
+
 TEST(DefaultDataDir, follows_xdg_then_home) {
   struct Case {
     const char* xdg;

@@ -209,6 +209,9 @@ TEST(ScriptInput, errors_name_the_file_the_event_and_the_field) {
            {"frame":2,"type":"touch","finger":0,"phase":"began","x":1,"y":1}])",
        "event 1: finger 0 began again while down since event 0"},
       {R"([{"frame":1,"type":"keyup","key":"C"}])", "event 0: keyup of \"C\" that is not held"},
+      {R"([{"frame":1,"type":"press","x":1e39,"y":1}])", R"(event 0: field "x" must be a number within float range)"},
+      {R"([{"frame":4294967297,"type":"press","x":1,"y":1}])", R"(event 0: field "frame" must be a whole number from 1 to 2147483647)"},
+      {R"([{"frame":1,"type":"press","x":1,"y":1,"comment":[[[]]]}])", "not valid JSON (nested deeper than 3 levels"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -233,6 +236,12 @@ TEST(ScriptInput, load_reads_a_file_and_names_it_in_errors) {
   test_support::writeBytes(path, R"([{"frame": 1, "type": "key"}])");
   EXPECT_FALSE(ScriptInput::load(path, &error));
   EXPECT_EQ(error, path.string() + R"(: event 0: field "key" is missing)");
+
+  // A device that never ends is read only up to the limit.
+  EXPECT_FALSE(ScriptInput::load("/dev/zero", &error));
+  EXPECT_EQ(error, "/dev/zero: is larger than the limit of 32 MiB");
+  EXPECT_FALSE(ScriptInput::load(dir.path(), &error));
+  EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 
 TEST(KeyNames, one_spelling_per_key) {

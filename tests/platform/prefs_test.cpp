@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/log.h"
@@ -99,6 +101,86 @@ TEST_P(Prefs, a_new_store_reads_what_the_old_one_flushed) {
   const std::string text = readBytes(file());
   EXPECT_NE(text.find("\"version\": 1"), std::string::npos) << text;
   EXPECT_NE(text.find("\"volume\": 0.1\n"), std::string::npos) << text;
+}
+
+TEST_P(Prefs, every_value_written_reads_back_to_the_bit) {
+  using F = std::numeric_limits<float>;
+  const float floats[] = {F::max(), -F::max(), F::min(), -F::min(), F::denorm_min(), -F::denorm_min(),
+                          std::nextafter(F::min(), 0.0f), std::nextafter(F::max(), 0.0f), -0.0f, 0.0f,
+                          0.1f, 1.0f / 3.0f, 16777217.0f, 3.4028233e38f, 1e-45f, 9.999999e-39f};
+  const int ints[] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0};
+  const std::string strings[] = {"", "\x01\x1f control", "\xF0\x9F\x9B\xAB plane", "line\nbreak\t\"\\"};
+  {
+    PrefsStore store;
+    store.open(file(), log, storage());
+    for (std::size_t i = 0; i < std::size(floats); ++i) store.setFloat("f" + std::to_string(i), floats[i]);
+    for (std::size_t i = 0; i < std::size(ints); ++i) store.setInt("i" + std::to_string(i), ints[i]);
+    for (std::size_t i = 0; i < std::size(strings); ++i) store.setString("s" + std::to_string(i), strings[i]);
+    ASSERT_TRUE(store.flush());
+  }
+  PrefsStore again;
+  ASSERT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main) << logText();
+  for (std::size_t i = 0; i < std::size(floats); ++i) {
+    const float back = again.getFloat("f" + std::to_string(i), 42.0f);
+    EXPECT_EQ(std::memcmp(&back, &floats[i], sizeof back), 0) << floats[i] << " read back as " << back;
+  }
+  for (std::size_t i = 0; i < std::size(ints); ++i) EXPECT_EQ(again.getInt("i" + std::to_string(i), 42), ints[i]);
+  for (std::size_t i = 0; i < std::size(strings); ++i) EXPECT_EQ(again.getString("s" + std::to_string(i)), strings[i]);
+  EXPECT_TRUE(log.lines().empty()) << logText();
+}
+
+TEST_P(Prefs, the_short_form_of_the_largest_float_that_older_saves_hold_still_loads) {
+  writeBytes(file(), R"({"version":1,"floats":{"big":3.4028235e+38,"low":-3.4028235e+38}})");
+  PrefsStore store;
+  ASSERT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main) << logText();
+  EXPECT_EQ(store.getFloat("big"), std::numeric_limits<float>::max());
+  EXPECT_EQ(store.getFloat("low"), -std::numeric_limits<float>::max());
+}
+
+TEST_P(Prefs, a_value_of_another_type_is_logged_when_read_and_kept_aside_when_replaced) {
+  writeBytes(file(), R"({"version":1,"floats":{"Coin":5.5},"ints":{"Level":3}})");
+  {
+    PrefsStore store;
+    ASSERT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main);
+    EXPECT_EQ(store.getInt("Coin", 1000), 1000);
+    EXPECT_EQ(store.getInt("Coin", 1000), 1000);
+    EXPECT_EQ(log.lines().size(), 1u) << "logged once per key: " << logText();
+    EXPECT_TRUE(logHas("\"Coin\" holds a float (5.5), read as an int")) << logText();
+    store.setInt("Coin", 1010);
+    EXPECT_TRUE(logHas("\"Coin\" held a float (5.5), now an int")) << logText();
+    ASSERT_TRUE(store.flush());
+  }
+  PrefsStore again;
+  ASSERT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main) << logText();
+  EXPECT_EQ(again.getInt("Coin"), 1010);
+  EXPECT_EQ(again.getInt("Level"), 3);
+  ASSERT_EQ(again.aside().count("Coin"), 1u);
+  EXPECT_EQ(std::get<float>(again.aside().at("Coin")), 5.5f);
+  EXPECT_NE(readBytes(file()).find("\"aside\""), std::string::npos);
+}
+
+TEST_P(Prefs, text_that_json_cannot_hold_is_refused) {
+  PrefsStore store;
+  store.open(file(), log, storage());
+  store.setString("name", "ok");
+  store.setString("name", "\xff\xfe broken");
+  store.setInt("\xc3", 1);
+  EXPECT_EQ(store.getString("name"), "ok");
+  EXPECT_EQ(store.keys().size(), 1u);
+  EXPECT_TRUE(logHas("not valid UTF-8")) << logText();
+}
+
+TEST_P(Prefs, temporary_files_left_by_a_cut_short_write_are_removed_at_open) {
+  saveCoins(500);
+  writeBytes(dir / ".prefs.json.tmp-a1B2c3", "{\"version\":1,\"ints\":{\"Coin\":");
+  writeBytes(dir / ".prefs.json.bak.tmp-Zz9yY8", "");
+  writeBytes(dir / ".prefs.json.tmp-web", "");
+  writeBytes(dir / "notes.tmp-keepme", "not ours");
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main);
+  EXPECT_EQ(store.getInt("Coin"), 500);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"notes.tmp-keepme", "prefs.json", "prefs.json.bak"}));
+  EXPECT_TRUE(logHas(".prefs.json.tmp-a1B2c3")) << logText();
 }
 
 TEST_P(Prefs, reading_a_key_as_another_type_gives_the_default) {
@@ -318,7 +400,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"no_version", R"({"ints":{}})", "\"version\""},
         BadFile{"future_version", R"({"version":2,"ints":{}})", "\"version\""},
         BadFile{"key_in_two_sections", R"({"version":1,"ints":{"k":1},"strings":{"k":"a"}})",
-                "more than one section"})),
+                "more than one section"},
+        BadFile{"number_beyond_a_double", R"({"version":1,"floats":{"v":1e400}})", "not valid JSON"},
+        BadFile{"float_beyond_float", R"({"version":1,"floats":{"v":3.5e38}})", "out of float range"},
+        BadFile{"deep_nesting", R"({"version":1,"ints":{"k":)" + std::string(100000, '[') + std::string(100000, ']') + "}}",
+                "nested deeper than"},
+        BadFile{"too_large", R"({"version":1,"strings":{"k":")" + std::string(PrefsStore::kMaxFileBytes, 'x') + "\"}}",
+                "larger than the limit"},
+        BadFile{"aside_not_an_object", R"({"version":1,"aside":[]})", "\"aside\""})),
     [](const auto& info) { return onName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what; });
 
 TEST_P(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {

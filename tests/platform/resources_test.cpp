@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "platform/engine.h"
 #include "support/scratch_folder.h"
@@ -16,6 +17,7 @@ class Probe : public engine::Component {
   int count = 0;
   engine::Ref<engine::GameObject> other;
   engine::Ref<engine::MeshRenderer> mesh;
+  std::vector<engine::Ref<engine::GameObject>> others;
 };
 
 class LevelFiles : public ::testing::Test {
@@ -29,7 +31,8 @@ class LevelFiles : public ::testing::Test {
         .add<Probe>("Probe")
         .field("count", &Probe::count, engine::Required)
         .field("other", &Probe::other)
-        .field("mesh", &Probe::mesh);
+        .field("mesh", &Probe::mesh)
+        .field("others", &Probe::others);
   }
   fs::path file(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;
@@ -142,6 +145,119 @@ TEST_F(LevelFiles, a_field_named_type_is_written_type_underscore) {
   const auto issues = world->resources().check(missing);
   ASSERT_EQ(issues.size(), 1u);
   EXPECT_NE(issues[0].format().find("B: Typed.type_: missing required field (int)"), std::string::npos) << issues[0].format();
+}
+
+// Nesting of `levels` children inside one another, innermost last. Each level of children is
+// two levels of JSON (a list, an object) under the file's object and its "objects" list.
+std::string nested(int levels) {
+  std::string s = R"({"name":"N"})";
+  for (int i = 0; i < levels; ++i) s = R"({"name":"N","children":[)" + s + "]}";
+  return R"({"objects":[)" + s + "]}";
+}
+
+TEST_F(LevelFiles, hostile_values_and_shapes_are_refused_with_a_message_naming_the_limit) {
+  const std::string longName(engine::Resources::kMaxNameLength + 1, 'x');
+  struct Case {
+    std::string json;
+    const char* expected;
+  } cases[] = {
+      {R"({"objects":[{"name":"A","position":[1e39,0,0]}]})", "A: position: expected a list of 3 numbers"},
+      {R"({"objects":[{"name":"A","position":[1e400,0,0]}]})", "not valid JSON"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":3000000000}]}]})",
+       "A: Probe.count: expected an int from -2147483648 to 2147483647, got 3000000000"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":-18446744073709551615}]}]})", "A: Probe.count: expected an int, got -1.8"},
+      {R"({"objects":[{"name":"A","components":[{"type":"MeshRenderer","roundness":-1e39}]}]})",
+       "A: MeshRenderer.roundness: expected a number within float range"},
+      {R"({"objects":[{"name":"A","components":[{"type":"MeshRenderer","shape":99}]}]})", "MeshRenderer.shape: expected one of"},
+      {R"({"objects":[{"name":"A","components":[{"type":"CapsuleCollider","direction":4294967296}]}]})", "direction: expected axis"},
+      {R"({"objects":[{"name":"A","template":")" + longName + R"("}]})", "A: template: the template name is longer than 128"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":1,"other":"@)" + longName + R"("}]}]})",
+       "A: Probe.other: the template name is longer than 128"},
+      {R"({"objects":[{"name":")" + longName + R"("}]})", "[0]: name: the name is longer than 128"},
+      {nested(31), "nested deeper than 64 levels"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":1,"other":"../A"}]}]})",
+       "A: Probe.other: \"../A\" from \"A\" climbs above the file's root object \"A\""},
+      {std::string(engine::Resources::kMaxFileBytes + 1, ' '), "is larger than the limit of 8 MiB"},
+  };
+  for (const auto& c : cases) {
+    const auto path = file("level.json", c.json);
+    const auto issues = world->resources().check(path);
+    ASSERT_FALSE(issues.empty()) << c.json.substr(0, 200);
+    const std::string text = issues.front().format();
+    EXPECT_EQ(text.rfind(path.string(), 0), 0u) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+  }
+  EXPECT_TRUE(world->resources().check(file("level.json", nested(30))).empty()) << "64 levels of JSON";
+  const auto folder = world->resources().check(dir / "templates");
+  ASSERT_EQ(folder.size(), 1u);
+  EXPECT_NE(folder[0].format().find("is a folder"), std::string::npos);
+}
+
+TEST_F(LevelFiles, a_chain_of_templates_placing_each_other_stops_at_the_limit) {
+  // <prefix>1 places <prefix>2 ... places <prefix><length>.
+  auto chain = [&](const std::string& prefix, int length) {
+    for (int i = 1; i <= length; ++i) {
+      const std::string inner = i < length ? R"(,"children":[{"name":"C","template":")" + prefix + std::to_string(i + 1) + R"("}])" : "";
+      file("templates/" + prefix + std::to_string(i) + ".json", R"({"objects":[{"name":"T")" + inner + "}]}");
+    }
+  };
+  const int limit = engine::Resources::kMaxTemplateChain;
+  chain("ok", limit);
+  chain("long", limit + 1);
+  EXPECT_TRUE(world->resources().check(file("level.json", R"({"objects":[{"name":"A","template":"ok1"}]})")).empty());
+  const auto issues = world->resources().check(file("level.json", R"({"objects":[{"name":"A","template":"long1"}]})"));
+  ASSERT_FALSE(issues.empty());
+  bool logged = false;
+  for (const auto& line : world->log().lines()) logged = logged || line.find("the limit is 16") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(LevelFiles, overrides_stay_inside_their_placed_copy) {
+  file("templates/part.json", R"({"objects":[{"name":"Part","children":[{"name":"Mesh"}]}]})");
+  // From a root copy, ".." is the shelf where the cached template lives; from a child copy it
+  // is the object it was placed in.
+  for (const char* climb : {"../Part/Mesh", "..", "Mesh/../../Part", "Mesh/../.."}) {
+    const std::string json = std::string(R"({"objects":[{"name":"A","template":"part","overrides":{")") + climb +
+                             R"(":{"active":false}}},{"name":"B","children":[{"name":"In","template":"part","overrides":{")" +
+                             climb + R"(":{"tag":"Changed"}}}]}]})";
+    const auto issues = world->resources().check(file("level.json", json));
+    ASSERT_EQ(issues.size(), 2u) << climb;
+    EXPECT_NE(issues[0].format().find("climbs out of the placed template"), std::string::npos) << issues[0].format();
+  }
+  // "Mesh/.." is the copy itself: allowed.
+  ASSERT_TRUE(world->resources()
+                  .loadScene(file("scene.json", R"({"objects":[{"name":"A","template":"part","overrides":{"Mesh/..":{"tag":"Copy"}}},
+                                                              {"name":"B","template":"part"}]})"))
+                  .empty());
+  EXPECT_EQ(world->find("A")->tag(), "Copy");
+  EXPECT_EQ(world->find("B")->tag(), "Untagged");
+  EXPECT_TRUE(world->find("B/Mesh")->activeSelf());
+}
+
+TEST_F(LevelFiles, a_list_of_references_set_again_by_an_override_takes_the_second_list) {
+  // The second list replaces the first while references into the first are still waiting.
+  const auto scene = file("scene.json", R"({"objects":[{"name":"A","children":[{"name":"B"},{"name":"C"}],
+      "components":[{"type":"Probe","count":1,"others":["A/B","A/C","A/B"]}],
+      "overrides":{"":{"components":{"Probe":{"others":["A/C"]}}}}}]})");
+  ASSERT_TRUE(world->resources().loadScene(scene).empty());
+  const auto& others = world->find("A")->getComponent<Probe>()->others;
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0].get(), world->find("A/C"));
+}
+
+TEST_F(LevelFiles, many_roots_load_in_order) {
+  file("templates/part.json", R"({"objects":[{"name":"Part","children":[{"name":"Mesh"}]}]})");
+  std::string json = R"({"objects":[)";
+  for (int i = 0; i < 2000; ++i) {
+    json += (i ? "," : "") + std::string(R"({"name":"R)") + std::to_string(i) + R"(","children":[{"name":"P","template":"part"}],)" +
+            R"("components":[{"type":"Probe","count":)" + std::to_string(i) + R"(,"other":"R)" + std::to_string(i) + R"(/P/Mesh"}]})";
+  }
+  ASSERT_TRUE(world->resources().loadScene(file("scene.json", json + "]}")).empty());
+  ASSERT_EQ(world->rootCount(), 2000u);
+  for (int i : {0, 1, 999, 1999}) {
+    EXPECT_EQ(world->root(i)->name(), "R" + std::to_string(i));
+    EXPECT_EQ(world->root(i)->getComponent<Probe>()->other.get(), world->root(i)->find("P/Mesh"));
+  }
 }
 
 }  // namespace

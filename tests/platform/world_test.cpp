@@ -259,3 +259,22 @@ TEST(Scene, a_clone_placed_at_a_point_is_there_for_its_creation_step) {
   EXPECT_NEAR(glm::distance(c.getComponent<WhereAmI>()->seenAtCreation, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
   EXPECT_FALSE(tpl.getComponent<WhereAmI>()->created());  // the template itself never runs
 }
+
+namespace {
+
+TEST(WorldStart, removes_what_writes_cut_short_left_in_the_data_folder) {
+  test_support::ScratchFolder data;
+  std::filesystem::create_directories(data / "saves");
+  test_support::writeBytes(data / "saves" / ".normal0.json.tmp-Ab12Cd", "{\"half\":");
+  test_support::writeBytes(data / ".prefs.json.tmp-Ab12Cd", "{\"version\":1,");
+  test_support::writeBytes(data / "saves" / "normal0.json", "{}");
+  WorldConfig c;
+  c.dataDir = data.path();
+  World world(c);
+  EXPECT_FALSE(std::filesystem::exists(data / "saves" / ".normal0.json.tmp-Ab12Cd"));
+  EXPECT_FALSE(std::filesystem::exists(data / ".prefs.json.tmp-Ab12Cd"));
+  EXPECT_TRUE(std::filesystem::exists(data / "saves" / "normal0.json"));
+  EXPECT_EQ(world.log().lines().size(), 2u);
+}
+
+}  // namespace
