@@ -50,6 +50,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--seed", o.seed, "Seed of the random numbers");
   cli.add_option("--input", o.input, "JSON script of timed input events")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dump, "Write the end state as JSON to this file");
+  cli.add_option("--record", o.record, "Write every input event and frame duration to this file at exit");
   cli.add_option("--scene", o.scene, "Scene file to play instead of the game")->check(CLI::ExistingFile);
   cli.add_option("--resources", o.resources, "Resources folder (scenes, templates, fonts) to play from")
       ->check(CLI::ExistingDirectory);
@@ -82,8 +83,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     return std::nullopt;
   }
   if (o.autoplay && o.frames <= 0) o.frames = static_cast<long long>(std::ceil(o.minutes * 60.0 * o.fps));
-  if (o.headless && o.frames <= 0 && o.checkLevel.empty()) {
-    std::cerr << "airport: --headless needs --frames N (N > 0)\n";
+  if (o.headless && o.frames <= 0 && o.checkLevel.empty() && o.input.empty()) {
+    std::cerr << "airport: --headless needs --frames N (N > 0), or an --input recording\n";
     exitCode = 2;
     return std::nullopt;
   }
@@ -143,16 +144,39 @@ bool loadScript(const Options& options, std::optional<engine::ScriptInput>& scri
   return script.has_value();
 }
 
-// Quitting: save what is in flight and flush the store, then write the dump if one was asked for.
-int finish(const Options& options, engine::World& world, int code) {
+// The session's recording, when --record asks for one. The file is written once at the start
+// (an empty list), so a path that cannot be written fails before the session, not after it.
+struct Recording {
+  engine::InputRecorder recorder;
+  std::filesystem::path path;
+
+  bool begin(const Options& options, engine::World& world) {
+    path = options.record;
+    if (path.empty()) return true;
+    world.setRecorder(&recorder);
+    return write();
+  }
+  bool write() const {
+    if (path.empty()) return true;
+    std::string error;
+    if (engine::atomicWriteFile(path, recorder.text(), &error)) return true;
+    std::cerr << "airport: cannot write the recording " << path.string() << ": " << error << "\n";
+    return false;
+  }
+};
+
+// Quitting: save what is in flight and flush the store, then write the dump and the recording
+// if they were asked for.
+int finish(const Options& options, engine::World& world, const Recording& recording, int code) {
   world.suspend();
   if (!options.dump.empty()) {
     std::string error;
     if (!engine::atomicWriteFile(options.dump, dumpWorld(world).dump(2) + "\n", &error)) {
       std::cerr << "airport: cannot write the dump " << options.dump << ": " << error << "\n";
-      return 1;
+      code = 1;
     }
   }
+  if (!recording.write()) code = 1;
   return code;
 }
 
@@ -161,10 +185,23 @@ int finish(const Options& options, engine::World& world, int code) {
 int runHeadless(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return 2;
+  // A recording runs the frames it recorded, each as long as it lasted.
+  const long long frames = options.frames > 0 ? options.frames : script->lastTimedFrame();
+  if (frames <= 0) {
+    std::cerr << "airport: --headless needs --frames N: " << options.input.string()
+              << " is no recording (it gives no frame durations)\n";
+    return 2;
+  }
   auto world = start(options, script ? &*script : nullptr);
   if (!world) return 1;
-  for (long long i = 0; i < options.frames; ++i) world->step();
-  return finish(options, *world, 0);
+  Recording recording;
+  if (!recording.begin(options, *world)) return 2;
+  for (long long frame = 1; frame <= frames; ++frame) {
+    const auto recorded = script ? script->duration(static_cast<int>(frame)) : std::nullopt;
+    if (recorded) world->step(*recorded);
+    else world->step();
+  }
+  return finish(options, *world, recording, 0);
 }
 
 int runAutoplay(const Options& options) {
@@ -172,6 +209,8 @@ int runAutoplay(const Options& options) {
   auto world = start(options, &bot);
   if (!world) return 1;
   bot.attach(*world);
+  Recording recording;
+  if (!recording.begin(options, *world)) return 2;
   for (long long i = 0; i < options.frames; ++i) world->step();
   bot.finish();
   const auto report = bot.report();
@@ -181,10 +220,10 @@ int runAutoplay(const Options& options) {
   if (!engine::atomicWriteFile(options.report, report.dump(1) + "\n", &error) ||
       !engine::atomicWriteFile(svg, bot.chart(), &error)) {
     std::cerr << "airport: cannot write the report: " << error << "\n";
-    return finish(options, *world, 1);
+    return finish(options, *world, recording, 1);
   }
   if (!bot.balanced()) std::cerr << "airport: " << report["error"].get<std::string>() << "\n";
-  return finish(options, *world, bot.balanced() ? 0 : 3);
+  return finish(options, *world, recording, bot.balanced() ? 0 : 3);
 }
 
 int runWindowed(const Options& options) {
@@ -192,13 +231,17 @@ int runWindowed(const Options& options) {
   if (!loadScript(options, script)) return 2;
   auto world = start(options, nullptr);
   if (!world) return 1;
+  Recording recording;
+  if (!recording.begin(options, *world)) return 2;
   host::WindowOptions window;
   window.recorded = script ? &*script : nullptr;  // the window owns the input source
-  if (script) window.fixedFrame = 1.0f / options.fps;
+  // A replayed script steps fixed frames, so it plays as it does headless; a recorded session
+  // keeps its measured frame times instead, and its recording replays them.
+  if (script && options.record.empty()) window.fixedFrame = 1.0f / options.fps;
   window.fullscreen = options.fullscreen;
   window.frames = options.frames;
   window.screenshot = options.screenshot;
-  return finish(options, *world, host::runWindow(*world, window));
+  return finish(options, *world, recording, host::runWindow(*world, window));
 }
 
 int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources) {

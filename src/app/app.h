@@ -25,6 +25,7 @@ struct Options {
   unsigned seed = 1;
   std::filesystem::path input;
   std::filesystem::path dump;
+  std::filesystem::path record;  // write the session's input and frame durations here at exit
   std::filesystem::path scene;  // empty: the game's root scene
   std::filesystem::path resources;  // empty: found at run time
   std::filesystem::path screenshot;

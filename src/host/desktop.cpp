@@ -79,6 +79,7 @@ struct Window::Impl {
   std::unique_ptr<LiveInput> input;
   std::unique_ptr<FrameLoop> loop;
   bool closed = false;
+  bool fixedFrames = false;  // the run ends after a given number of frames
   std::string description;
 
   ~Impl() {
@@ -162,6 +163,7 @@ struct Window::Impl {
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
+    fixedFrames = options.frames > 0;
     input = std::make_unique<LiveInput>(options.recorded);
     loop = std::make_unique<FrameLoop>(world, *input, renderer.get(), LoopOptions{options.frames, options.screenshot});
     world.setScreenSize(drawableSize());
@@ -189,10 +191,18 @@ struct Window::Impl {
       switch (e.type) {
         case SDL_QUIT: closed = true; break;
         case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND: world.suspend(); break;
+        case SDL_APP_DIDENTERBACKGROUND: loop->pause(); break;
+        case SDL_APP_DIDENTERFOREGROUND: loop->resume(); break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            world.suspend();
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            loop->pause();
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            // A run of a fixed number of frames (tests, screenshots) is nobody's game: it plays
+            // on when another window takes the focus, and only saves.
+            if (fixedFrames) world.suspend();
+            else loop->pause();
+          } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            loop->resume();
           }
           break;
         case SDL_MOUSEBUTTONDOWN:
@@ -238,6 +248,7 @@ struct Window::Impl {
   }
 
   bool frame(float fixedDt) {
+    if (loop->paused()) SDL_WaitEventTimeout(nullptr, 100);  // nothing steps: no need to spin
     pumpEvents();
     if (closed || loop->done()) return false;
     const double now =

@@ -9,6 +9,7 @@ namespace host {
 
 void LiveInput::poll(int frame, engine::InputFrame& out) {
   if (recorded_) recorded_->poll(frame, out);
+  out.screen.reset();  // the host's drawable is the screen, not a recorded size
   out.pointer.insert(out.pointer.end(), pending_.pointer.begin(), pending_.pointer.end());
   out.touches.insert(out.touches.end(), pending_.touches.begin(), pending_.touches.end());
   out.keys.insert(out.keys.end(), pending_.keys.begin(), pending_.keys.end());
@@ -27,8 +28,13 @@ int LiveInput::finger(long long platformId, bool create) {
   return next;
 }
 
+void LiveInput::letGoAfterPause(const engine::Input& held) {
+  pending_ = held.letGo();
+  fingers_.clear();
+}
+
 FrameLoop::FrameLoop(engine::World& world, LiveInput& input, render::Renderer* renderer, LoopOptions options)
-    : world_(world), renderer_(renderer), options_(std::move(options)) {
+    : world_(world), input_(input), renderer_(renderer), options_(std::move(options)) {
   world_.setInputSource(&input);
   if (!renderer_) return;
   world_.setDrawHook([this] { renderer_->draw(world_, drawable_, dt_); });
@@ -48,7 +54,10 @@ FrameLoop::~FrameLoop() {
 
 bool FrameLoop::frame(double now, glm::ivec2 drawable, float fixedDt) {
   if (done_) return false;
-  if (paused_) return true;
+  if (paused_) {
+    if (renderer_) renderer_->draw(world_, drawable_, 0.0f);
+    return true;
+  }
   const double measured = haveLast_ ? now - last_ : 1.0 / 60.0;
   last_ = now;
   haveLast_ = true;
@@ -76,6 +85,7 @@ void FrameLoop::resume() {
   if (!paused_) return;
   paused_ = false;
   haveLast_ = false;  // the next frame is an ordinary one, not the whole time away
+  input_.letGoAfterPause(world_.input());
 }
 
 }  // namespace host

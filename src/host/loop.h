@@ -30,6 +30,11 @@ class LiveInput : public engine::InputSource {
   // unknown identifier unless `create`.
   int finger(long long platformId, bool create);
   void releaseFinger(long long platformId) { fingers_.erase(platformId); }
+  // Back from a pause: what was gathered while away is dropped, and the first frame lets go of
+  // everything `held` still holds (keys, the mouse press, every finger), whose releases
+  // happened while the game was away. Fingers down before are forgotten, so their later moves
+  // and ends are not made up into new touches.
+  void letGoAfterPause(const engine::Input& held);
 
  private:
   engine::InputSource* recorded_;
@@ -58,10 +63,10 @@ class FrameLoop {
   // nothing more. While paused nothing steps and it returns true.
   bool frame(double now, glm::ivec2 drawable, float fixedDt = 0.0f);
 
-  // The window or page went out of sight: nothing steps, and the world is suspended now (what
-  // is in flight saved, the store flushed), since the system may end a background app without
-  // asking. resume() picks up where the game was; the
-  // time away does not count as game time.
+  // The window lost focus or the page went out of sight: nothing steps (the scene is still
+  // drawn as it stands), and the world is suspended now (what is in flight saved, the store
+  // flushed), since the system may end a background app without asking. resume() picks up
+  // where the game was, letting go of whatever was held; the time away is not game time.
   void pause();
   void resume();
   bool paused() const { return paused_; }
@@ -73,6 +78,7 @@ class FrameLoop {
 
  private:
   engine::World& world_;
+  LiveInput& input_;
   render::Renderer* renderer_;
   LoopOptions options_;
   glm::ivec2 drawable_{1, 1};

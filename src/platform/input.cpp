@@ -74,6 +74,7 @@ void InputFrame::clear() {
   pointer.clear();
   touches.clear();
   keys.clear();
+  screen.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -85,11 +86,15 @@ void Input::beginFrame(int frame, InputSource& source) {
   apply(scratch_);
 }
 
-void Input::apply(const InputFrame& events) {
+void Input::apply(const InputFrame& events, InputFrame* applied) {
   primaryDown_ = false;
   primaryUp_ = false;
   keysDown_.clear();
   keysUp_.clear();
+  if (applied) {
+    applied->clear();
+    applied->screen = events.screen;
+  }
 
   // A touch that ended last frame is gone; the others stand still until an event says otherwise.
   std::erase_if(touches_, [](const Touch& t) { return ending(t.phase); });
@@ -97,35 +102,58 @@ void Input::apply(const InputFrame& events) {
 
   for (const InputFrame::Pointer& e : events.pointer) {
     pointer_ = e.position;
+    bool took = false;
     switch (e.type) {
       case InputFrame::Pointer::Type::Press:
         if (pressedBy_ == PressedBy::None) {
           pressedBy_ = PressedBy::Mouse;
           primaryDown_ = true;
+          took = true;
         }
         break;
       case InputFrame::Pointer::Type::Move:
+        took = true;
         break;
       case InputFrame::Pointer::Type::Release:
         if (pressedBy_ == PressedBy::Mouse) {
           pressedBy_ = PressedBy::None;
           primaryUp_ = true;
+          took = true;
         }
         break;
     }
+    if (applied) applied->pointer.push_back(took ? e : InputFrame::Pointer{InputFrame::Pointer::Type::Move, e.position});
   }
   for (const Touch& change : events.touches) applyTouch(change);
+  if (applied) applied->touches = events.touches;
   primaryHeld_ = pressedBy_ != PressedBy::None || primaryDown_;
 
   for (const InputFrame::Key& k : events.keys) {
-    std::string name = canonicalKeyName(k.name).value_or(k.name);
+    auto known = canonicalKeyName(k.name);
+    std::string name = known.value_or(k.name);
+    bool took = false;
     if (k.down) {
       // Auto-repeat from a held key is not a new press.
-      if (keysHeld_.insert(name).second) keysDown_.insert(std::move(name));
+      if (keysHeld_.insert(name).second) {
+        keysDown_.insert(name);
+        took = true;
+      }
     } else if (keysHeld_.erase(name) > 0) {
-      keysUp_.insert(std::move(name));
+      keysUp_.insert(name);
+      took = true;
     }
+    if (applied && took && known) applied->keys.push_back({std::move(name), k.down});
   }
+}
+
+InputFrame Input::letGo() const {
+  InputFrame f;
+  if (pressedBy_ == PressedBy::Mouse) f.release(pointer_);
+  for (const Touch& t : touches_) {
+    if (!ending(t.phase)) f.touch(t.fingerId, Touch::Phase::Canceled, t.position);
+  }
+  for (const std::string& k : keysHeld_) f.keyUp(k);
+  return f;
 }
 
 void Input::applyTouch(const Touch& change) {
@@ -258,6 +286,7 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
 
   // (event, index in the file) so the order checks below can name the file's index.
   std::vector<std::pair<Event, std::size_t>> read;
+  ScriptInput script;
   try {
     for (std::size_t i = 0; i < doc.size(); ++i) {
       const json& e = doc[i];
@@ -299,9 +328,22 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
         ev.touch.phase = *p;
         ev.touch.position = {r.number("x"), r.number("y")};
         read.emplace_back(ev, i);
+      } else if (type == "screen") {
+        r.onlyFields({"width", "height"}, type);
+        ev.kind = Event::Kind::Screen;
+        ev.screen = {r.integer("width", 1), r.integer("height", 1)};
+        if (ev.screen.x > 16384 || ev.screen.y > 16384) r.fail("a screen is at most 16384 pixels a side");
+        read.emplace_back(ev, i);
+      } else if (type == "duration") {
+        r.onlyFields({"seconds"}, type);
+        const float seconds = r.number("seconds");
+        if (seconds < 0.0f) r.fail("field \"seconds\" must not be negative");
+        if (!script.durations_.emplace(ev.frame, seconds).second) {
+          r.fail("frame " + std::to_string(ev.frame) + " already has a duration");
+        }
       } else {
-        r.fail("field \"type\" must be one of press, move, release, key, keydown, keyup, touch "
-               "(found \"" + type + "\")");
+        r.fail("field \"type\" must be one of press, move, release, key, keydown, keyup, touch, "
+               "screen, duration (found \"" + type + "\")");
       }
     }
 
@@ -343,6 +385,8 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
           }
           break;
         }
+        case Event::Kind::Screen:
+          break;
         case Event::Kind::Key: {
           auto it = keysDown.find(ev.key.name);
           if (ev.key.down) {
@@ -365,7 +409,6 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
     return failWith(std::string("unexpected problem: ") + e.what());
   }
 
-  ScriptInput script;
   script.events_.reserve(read.size());
   for (auto& [ev, index] : read) script.events_.push_back(std::move(ev));
   return script;
@@ -379,7 +422,62 @@ void ScriptInput::poll(int frame, InputFrame& out) {
       case Event::Kind::Pointer: out.pointer.push_back(it->pointer); break;
       case Event::Kind::Touch: out.touches.push_back(it->touch); break;
       case Event::Kind::Key: out.keys.push_back(it->key); break;
+      case Event::Kind::Screen: out.screen = it->screen; break;
     }
+  }
+}
+
+int ScriptInput::lastFrame() const {
+  return std::max(events_.empty() ? 0 : events_.back().frame, lastTimedFrame());
+}
+
+std::optional<float> ScriptInput::duration(int frame) const {
+  auto it = durations_.find(frame);
+  if (it == durations_.end()) return std::nullopt;
+  return it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// InputRecorder
+
+void InputRecorder::record(int frame, const InputFrame& applied, float seconds, glm::ivec2 screen) {
+  using Event = nlohmann::ordered_json;  // fields in the order a reader expects them
+  const auto add = [&](Event e) {
+    text_ += text_.empty() ? "[" : ",\n ";
+    text_ += e.dump();
+  };
+  const auto at = [&](const char* type) { return Event{{"frame", frame}, {"type", type}}; };
+  ++frames_;
+  if (screen_ != screen) {
+    Event e = at("screen");
+    e["width"] = screen.x;
+    e["height"] = screen.y;
+    add(std::move(e));
+    screen_ = screen;
+  }
+  Event d = at("duration");
+  d["seconds"] = seconds;
+  add(std::move(d));
+  for (const InputFrame::Pointer& p : applied.pointer) {
+    Event e = at(p.type == InputFrame::Pointer::Type::Press  ? "press"
+                : p.type == InputFrame::Pointer::Type::Move ? "move"
+                                                             : "release");
+    e["x"] = p.position.x;
+    e["y"] = p.position.y;
+    add(std::move(e));
+  }
+  for (const Touch& t : applied.touches) {
+    Event e = at("touch");
+    e["finger"] = t.fingerId;
+    e["phase"] = phaseName(t.phase);
+    e["x"] = t.position.x;
+    e["y"] = t.position.y;
+    add(std::move(e));
+  }
+  for (const InputFrame::Key& k : applied.keys) {
+    Event e = at(k.down ? "keydown" : "keyup");
+    e["key"] = k.name;
+    add(std::move(e));
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <glm/vec2.hpp>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -37,6 +38,8 @@ struct InputFrame {
   std::vector<Pointer> pointer;
   std::vector<Touch> touches;  // each a change of one finger: its new phase and position
   std::vector<Key> keys;
+  // The screen's new size in pixels, when it changes this frame (replayed recordings).
+  std::optional<glm::ivec2> screen;
 
   void clear();
   void press(glm::vec2 p) { pointer.push_back({Pointer::Type::Press, p}); }
@@ -64,8 +67,14 @@ class Input {
  public:
   // Starts a frame: asks the source for this frame's events and applies them.
   void beginFrame(int frame, InputSource& source);
-  // Starts a frame with events already gathered.
-  void apply(const InputFrame& events);
+  // Starts a frame with events already gathered. With `applied`, also says what they did, as
+  // events that replay to the same state from the same start: a press while the primary press
+  // is held (or a release while it is not) only moves the pointer and becomes a move; a key
+  // going down while held, or up while not held, and unknown key names are left out.
+  void apply(const InputFrame& events, InputFrame* applied = nullptr);
+  // Events that let go of everything held now: the mouse press, every finger (canceled), every
+  // key. For a game coming back from a pause, whose releases happened while it was away.
+  InputFrame letGo() const;
 
   bool primaryDown() const { return primaryDown_; }  // went down this frame
   bool primaryHeld() const { return primaryHeld_; }  // down now, or went down this frame
@@ -105,8 +114,11 @@ class Input {
 //   "keydown" / "keyup" with "key"                          a key held across frames
 //   {"frame": 7, "type": "touch", "finger": 0, "phase": "began", "x": .., "y": ..}
 //     phases: began, moved, stationary, ended, canceled
-// Any event may carry a "comment" string. Errors name the file, the event's index in the list
-// (from 0) and the field.
+//   {"frame": 1, "type": "screen", "width": 540, "height": 960}   the screen size from then on
+//   {"frame": 1, "type": "duration", "seconds": 0.0167}            how long the frame lasted
+// Recordings (InputRecorder) give every frame a duration; a headless run then steps each frame
+// by it. Any event may carry a "comment" string. Errors name the file, the event's index in the
+// list (from 0) and the field.
 class ScriptInput : public InputSource {
  public:
   // A larger script is refused (so is a device that never ends, like /dev/zero).
@@ -117,18 +129,40 @@ class ScriptInput : public InputSource {
 
   void poll(int frame, InputFrame& out) override;
   // The last frame that has an event (0 for an empty script).
-  int lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
+  int lastFrame() const;
   std::size_t eventCount() const { return events_.size(); }
+  // The recorded duration of a frame, if the script gives one.
+  std::optional<float> duration(int frame) const;
+  // The last frame with a duration (0 when the script gives none).
+  int lastTimedFrame() const { return durations_.empty() ? 0 : durations_.rbegin()->first; }
 
  private:
   struct Event {
     int frame = 1;
-    enum class Kind { Pointer, Touch, Key } kind = Kind::Pointer;
+    enum class Kind { Pointer, Touch, Key, Screen } kind = Kind::Pointer;
     InputFrame::Pointer pointer;
     Touch touch;
     InputFrame::Key key;
+    glm::ivec2 screen{0};
   };
   std::vector<Event> events_;  // sorted by frame, file order kept within a frame
+  std::map<int, float> durations_;
+};
+
+// Keeps what a world's input saw, frame by frame, as an input script that ScriptInput replays:
+// each frame's duration, the screen size whenever it changed, and the events as Input applied
+// them (Input::apply's `applied`), so a recording is always a valid script.
+class InputRecorder {
+ public:
+  void record(int frame, const InputFrame& applied, float seconds, glm::ivec2 screen);
+  int frames() const { return frames_; }
+  // The JSON list, one event a line.
+  std::string text() const { return text_ + (text_.empty() ? "[]\n" : "\n]\n"); }
+
+ private:
+  std::string text_;
+  std::optional<glm::ivec2> screen_;
+  int frames_ = 0;
 };
 
 }  // namespace engine

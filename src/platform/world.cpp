@@ -253,8 +253,11 @@ void World::step(float frameSeconds) {
   unscaledDeltaTime_ = std::clamp(frameSeconds, 0.0f, config_.maxFrameStep);
   deltaTime_ = unscaledDeltaTime_ * timeScale_;
   time_ += deltaTime_;
-  if (inputSource_) input_.beginFrame(static_cast<int>(frameCount_), *inputSource_);
-  else input_.apply(InputFrame{});
+  frameEvents_.clear();
+  if (inputSource_) inputSource_->poll(static_cast<int>(frameCount_), frameEvents_);
+  if (frameEvents_.screen) screenSize_ = *frameEvents_.screen;
+  input_.apply(frameEvents_, recorder_ ? &appliedEvents_ : nullptr);
+  if (recorder_) recorder_->record(static_cast<int>(frameCount_), appliedEvents_, unscaledDeltaTime_, screenSize_);
   ui_->beginFrame();
 
   runFirstFrameSteps();

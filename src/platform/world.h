@@ -117,6 +117,8 @@ class World {
   PrefsStore& prefs() { return prefs_; }
   Input& input() { return input_; }
   void setInputSource(InputSource* source) { inputSource_ = source; }
+  // Records every frame's input as applied, its duration and the screen size (not owned).
+  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
   TweenEngine& tweens() { return tweens_; }
   Physics& physics() { return *physics_; }
   Ui& ui() { return *ui_; }
@@ -168,6 +170,8 @@ class World {
   PrefsStore prefs_;
   Input input_;
   InputSource* inputSource_ = nullptr;
+  InputRecorder* recorder_ = nullptr;
+  InputFrame frameEvents_, appliedEvents_;
   TweenEngine tweens_;
   Haptics haptics_;
   Analytics analytics_;

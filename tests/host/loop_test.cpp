@@ -111,3 +111,35 @@ TEST(LiveInput, recorded_events_come_first_then_the_hosts_and_fingers_get_small_
   loop.frame(0.0, {10, 10});
   EXPECT_TRUE(world.input().keyDown("C")) << "the world reads its input through the loop's source";
 }
+
+TEST(FrameLoop, back_from_a_pause_the_first_frame_lets_go_of_what_was_held) {
+  engine::World world;
+  host::LiveInput input;
+  host::FrameLoop loop(world, input, nullptr);
+  const int finger = input.finger(77, true);
+  input.pending().keyDown("W");
+  input.pending().press({10, 20});
+  input.pending().touch(finger, engine::Touch::Phase::Began, {30, 40});
+  loop.frame(1.0, {100, 100});
+  ASSERT_TRUE(world.input().keyHeld("W"));
+
+  loop.pause();
+  // While away: the releases happen where the game cannot see them, and other events pile up.
+  input.pending().keyDown("D");
+  input.pending().move({50, 50});
+  loop.frame(2.0, {100, 100});
+  loop.resume();
+  EXPECT_EQ(input.finger(77, false), -1) << "fingers down before the pause are forgotten";
+  input.pending().keyDown("S");  // pressed after coming back
+  loop.frame(3.0, {100, 100});
+
+  const engine::Input& in = world.input();
+  EXPECT_TRUE(in.keyUp("W"));
+  EXPECT_TRUE(in.primaryUp());
+  EXPECT_EQ(in.pointer(), glm::vec2(10, 20)) << "what piled up while away is dropped";
+  ASSERT_EQ(in.touches().size(), 1u);
+  EXPECT_EQ(in.touches()[0].phase, engine::Touch::Phase::Canceled);
+  EXPECT_FALSE(in.keyHeld("D"));
+  EXPECT_TRUE(in.keyDown("S"));
+  EXPECT_EQ(world.frameCount(), 2);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/scratch_folder.h"
 
 namespace {
@@ -158,6 +160,92 @@ TEST(Input, window_events_use_the_same_frame_struct) {
   EXPECT_FALSE(in.primaryUp());
 }
 
+// Everything a game can ask of Input after a frame, for comparing two runs.
+std::string stateOf(const Input& in) {
+  std::ostringstream os;
+  os << in.primaryDown() << in.primaryHeld() << in.primaryUp() << " " << in.pointer().x << "," << in.pointer().y;
+  for (const Touch& t : in.touches())
+    os << " t" << t.fingerId << ":" << static_cast<int>(t.phase) << "@" << t.position.x << "," << t.position.y;
+  for (const char* k : {"W", "D", "C"}) os << " " << k << in.keyDown(k) << in.keyHeld(k) << in.keyUp(k);
+  return os.str();
+}
+
+TEST(InputRecorder, a_recording_replays_to_the_same_input_every_frame) {
+  using P = Touch::Phase;
+  // What a window might send, no-ops included: a second press while held, auto-repeat, a
+  // release while not pressed, a keyup of a key never down, a name no keyboard here has.
+  std::vector<InputFrame> frames(6);
+  frames[0].move({10, 10});
+  frames[0].keyDown("w");
+  frames[1].press({20, 20});
+  frames[1].keyDown("W");
+  frames[1].keyDown("Bogus");
+  frames[2].press({30, 30});
+  frames[2].move({40, 40});
+  frames[2].touch(0, P::Began, {100, 100});
+  frames[3].release({40, 40});
+  frames[3].release({41, 41});
+  frames[3].touch(0, P::Moved, {110, 100});
+  frames[3].keyUp("W");
+  frames[3].keyUp("D");
+  frames[4].keyDown("C");
+  frames[4].keyUp("C");
+  frames[4].touch(0, P::Ended, {120, 100});
+  const glm::ivec2 screens[] = {{540, 960}, {540, 960}, {540, 960}, {540, 960}, {600, 800}, {600, 800}};
+  const float seconds[] = {1.0f / 60, 0.0213f, 0.1f / 3, 0.0f, 0.25f, 1.0f / 7};
+
+  Input live;
+  engine::InputRecorder recorder;
+  std::vector<std::string> seen;
+  InputFrame applied;
+  for (int f = 0; f < 6; ++f) {
+    live.apply(frames[f], &applied);
+    recorder.record(f + 1, applied, seconds[f], screens[f]);
+    seen.push_back(stateOf(live));
+  }
+  EXPECT_EQ(recorder.frames(), 6);
+
+  ScriptInput replay = script(recorder.text());
+  EXPECT_EQ(replay.lastTimedFrame(), 6);
+  Input again;
+  glm::ivec2 screen{0};
+  for (int f = 1; f <= 6; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    InputFrame out;
+    replay.poll(f, out);
+    if (out.screen) screen = *out.screen;
+    EXPECT_EQ(screen, screens[f - 1]);
+    EXPECT_EQ(replay.duration(f), seconds[f - 1]) << "bit for bit";
+    again.apply(out);
+    EXPECT_EQ(stateOf(again), seen[f - 1]);
+  }
+  EXPECT_FALSE(replay.duration(7));
+  EXPECT_EQ(engine::InputRecorder().text(), "[]\n");
+}
+
+TEST(Input, let_go_releases_every_key_press_and_finger_held) {
+  Input in;
+  InputFrame f;
+  f.press({5, 6});
+  f.touch(3, Touch::Phase::Began, {7, 8});
+  f.keyDown("A");
+  f.keyDown("Left");
+  in.apply(f);
+  in.apply(in.letGo());
+  EXPECT_TRUE(in.primaryUp());
+  EXPECT_FALSE(in.primaryHeld());
+  EXPECT_EQ(in.pointer(), glm::vec2(5, 6)) << "released where it was";
+  ASSERT_EQ(in.touches().size(), 1u);
+  EXPECT_EQ(in.touches()[0].phase, Touch::Phase::Canceled);
+  EXPECT_TRUE(in.keyUp("A"));
+  EXPECT_TRUE(in.keyUp("Left"));
+  EXPECT_FALSE(in.keyHeld("A"));
+  // Nothing held: nothing to let go of.
+  in.apply({});
+  const InputFrame none = in.letGo();
+  EXPECT_TRUE(none.pointer.empty() && none.touches.empty() && none.keys.empty());
+}
+
 TEST(ScriptInput, events_play_in_frame_order_whatever_the_file_order) {
   ScriptInput s = script(R"([
     {"frame": 9, "type": "release", "x": 3, "y": 3},
@@ -212,6 +300,14 @@ TEST(ScriptInput, errors_name_the_file_the_event_and_the_field) {
       {R"([{"frame":1,"type":"press","x":1e39,"y":1}])", R"(event 0: field "x" must be a number within float range)"},
       {R"([{"frame":4294967297,"type":"press","x":1,"y":1}])", R"(event 0: field "frame" must be a whole number from 1 to 2147483647)"},
       {R"([{"frame":1,"type":"press","x":1,"y":1,"comment":[[[]]]}])", "not valid JSON (nested deeper than 3 levels"},
+      {R"([{"frame":1,"type":"duration","seconds":0.1},{"frame":1,"type":"duration","seconds":0.2}])",
+       "event 1: frame 1 already has a duration"},
+      {R"([{"frame":1,"type":"duration","seconds":-0.1}])", R"(event 0: field "seconds" must not be negative)"},
+      {R"([{"frame":1,"type":"duration","seconds":"fast"}])", R"(event 0: field "seconds" must be a number)"},
+      {R"([{"frame":1,"type":"screen","width":0,"height":960}])",
+       R"(event 0: field "width" must be a whole number from 1)"},
+      {R"([{"frame":1,"type":"screen","width":540}])", R"(event 0: field "height" is missing)"},
+      {R"([{"frame":1,"type":"screen","width":540,"height":99999}])", "event 0: a screen is at most 16384"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
