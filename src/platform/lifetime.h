@@ -24,6 +24,10 @@ class LifeRef {
     return f && f->alive;
   }
   bool bound() const { return bound_; }
+  // Whether both are bound to the same owner (dead or alive).
+  bool sameOwner(const LifeRef& o) const {
+    return bound_ && o.bound_ && !flag_.owner_before(o.flag_) && !o.flag_.owner_before(flag_);
+  }
 
  private:
   std::weak_ptr<LifeFlag> flag_;

@@ -506,6 +506,19 @@ struct TweenCore {
     collect();
   }
 
+  std::size_t killTarget(const LifeRef& target) {
+    std::size_t n = 0;
+    for (const std::uint32_t entry : order) {
+      if (entry & kSequenceBit) continue;
+      TweenSlot& t = tweens[entry];
+      if (t.state == SlotState::Live && t.target.sameOwner(target)) {
+        end(t);
+        ++n;
+      }
+    }
+    return n;
+  }
+
   void reserve(std::size_t tweenCount, std::size_t sequenceCount) {
     reservedTweens = std::max(reservedTweens, tweenCount);
     reservedSequences = std::max(reservedSequences, sequenceCount);
@@ -715,6 +728,9 @@ std::size_t TweenEngine::activeCount() const { return core_->liveTweens; }
 std::size_t TweenEngine::activeSequenceCount() const { return core_->liveSequences; }
 
 void TweenEngine::killAll() { core_->killAll(); }
+std::size_t TweenEngine::killTweensOf(const LifeRef& target) {
+  return target.bound() ? core_->killTarget(target) : 0;
+}
 
 Tween TweenEngine::value(float from, float to, float duration, std::function<void(float)> setter,
                          LifeRef target) {

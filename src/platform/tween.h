@@ -133,6 +133,9 @@ class TweenEngine {
   std::size_t activeSequenceCount() const;
   // Kills every tween and sequence, without completion actions.
   void killAll();
+  // Kills the tweens bound to `target` (the LifeRef they were made with), without completion
+  // actions; returns how many. Tweens of nothing (an unbound LifeRef) are never matched.
+  std::size_t killTweensOf(const LifeRef& target);
 
   // setter(value) on every update, from + (to - from) * eased progress.
   Tween value(float from, float to, float duration, std::function<void(float)> setter,

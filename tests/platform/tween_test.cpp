@@ -521,6 +521,23 @@ TEST_F(Tweens, kill_all_ends_everything_without_completions) {
   EXPECT_EQ(completions, 0);
 }
 
+TEST_F(Tweens, killing_the_tweens_of_a_target_leaves_the_others_running) {
+  auto a = std::make_shared<LifeFlag>();
+  auto b = std::make_shared<LifeFlag>();
+  int completions = 0;
+  Tween onA1 = tweens.timer(1.0f, LifeRef(a));
+  Tween onA2 = tweens.value(0.0f, 1.0f, 1.0f, [](float) {}, LifeRef(a));
+  Tween onB = tweens.timer(1.0f, LifeRef(b));
+  Tween free = tweens.timer(1.0f);
+  for (Tween* t : {&onA1, &onA2, &onB, &free}) t->onComplete([&] { ++completions; });
+  EXPECT_EQ(tweens.killTweensOf(LifeRef(a)), 2u);
+  EXPECT_EQ(tweens.killTweensOf(LifeRef()), 0u) << "an unbound target matches nothing";
+  EXPECT_FALSE(onA1.isActive());
+  EXPECT_FALSE(onA2.isActive());
+  run(11, 0.1f);
+  EXPECT_EQ(completions, 2) << "the tween of b and the free one complete";
+}
+
 TEST_F(Tweens, a_frame_of_thousands_of_running_tweens_allocates_nothing) {
   const long before = g_allocations.load();
   { volatile auto probe = std::make_unique<int>(1); (void)probe; }
