@@ -4,6 +4,7 @@ namespace game {
 extern const GameModule coreModule;
 extern const GameModule playerModule;
 extern const GameModule logisticsModule;
+extern const GameModule passengersModule;
 extern const GameModule upgradesModule;
 extern const GameModule flightsModule;
 extern const GameModule guidanceModule;
@@ -20,6 +21,7 @@ const game::GameModule* const kModules[] = {
     &game::coreModule,
     &game::playerModule,
     &game::logisticsModule,
+    &game::passengersModule,
     &game::upgradesModule,
     &game::flightsModule,
     &game::guidanceModule,

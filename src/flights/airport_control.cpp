@@ -7,6 +7,8 @@
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
 #include "flights/airport.h"
+#include "passengers/ai_cus_ins.h"
+#include "passengers/only_money_get.h"
 #include "platform/object_tweens.h"
 #include "platform/world.h"
 #include "player/player_move.h"
@@ -69,7 +71,7 @@ void AirportControl::SaveMoney() {
 }
 
 void AirportControl::CallPassengers() {
-  // The wing's bus stop brings ten passengers (wired in with the passenger road).
+  if (insCus) insCus->ComeCus(flyNum);
 }
 
 void AirportControl::AddPlane() {
@@ -240,6 +242,7 @@ float AirportControl::BackTime() const {
 void AirportControl::Register(engine::ComponentRegistry& r) {
   r.add<AirportControl>("AirportControl")
       .field("classNum", &AirportControl::classNum)
+      .field("insCus", &AirportControl::insCus)
       .field("bz", &AirportControl::bz)
       .field("addOilTrans", &AirportControl::addOilTrans)
       .check(CheckLayout);
@@ -272,6 +275,15 @@ void AirportControl::CheckLayout(const AirportControl& c, engine::LayoutCheck& o
                         " planes");
   if (count(2) == 0) out.problem("", "child 2 (the flight route) must hold at least one point");
   if (!wing.child(3)) out.problem("", "child 3 must be the money pile");
+  else if (const auto* pickup = wing.child(3)->getComponent<OnlyMoneyGet>(); !pickup)
+    out.problem("", "the money pile (child 3) needs an OnlyMoneyGet to collect it");
+  else if (pickup->classNum != c.classNum)
+    out.problem("classNum", "is " + std::to_string(c.classNum) + " but the money pile's OnlyMoneyGet has " +
+                                std::to_string(pickup->classNum));
+  if (!c.insCus) out.problem("insCus", "must be set: the wing's bus stop");
+  else if (c.insCus->classNum != c.classNum)
+    out.problem("insCus", "is the bus stop of class " + std::to_string(c.insCus->classNum) + ", the wing is class " +
+                              std::to_string(c.classNum));
   if (count(4) == 0) out.problem("", "child 4 must hold at least one money slot");
   if (!wing.child(7)) out.problem("", "child 7 must be the send point");
   const engine::GameObject* park = wing.child(8);

@@ -17,6 +17,7 @@
 
 namespace game {
 
+class AICusIns;
 class Airport;
 
 class AirportControl : public engine::Component {
@@ -25,6 +26,7 @@ class AirportControl : public engine::Component {
 
   // Level data.
   int classNum = 0;
+  engine::Ref<AICusIns> insCus;        // the wing's bus stop, where passengers are called
   engine::Ref<engine::GameObject> bz;  // switched off at each send-off, on again 1.5 s later
   std::vector<engine::Ref<engine::GameObject>> addOilTrans;  // fuel route; entry 0 is the barrel
 

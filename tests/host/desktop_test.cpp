@@ -47,7 +47,7 @@ TEST(DesktopWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
   player->setBool("Walk", true);
   player->setFloat("Speed", 1.0f);
   world.find("Worker/Model")->getComponent<engine::Animator>()->setBool("Hand", true);
-  world.find("Passenger/Model")->getComponent<engine::Animator>()->setBool("Cut", true);
+  world.find("Passenger/Models/Roller")->getComponent<engine::Animator>()->setBool("Cut", true);
 
   const auto shot = std::filesystem::path(testing::TempDir()) / "airport_gallery.png";
   std::filesystem::remove(shot);

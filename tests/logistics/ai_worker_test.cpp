@@ -73,8 +73,8 @@ TEST_F(Workers, walks_take_five_seconds_in_a_straight_line_to_near_the_station) 
 TEST_F(Workers, a_new_walk_replaces_the_one_still_running) {
   hire(1);
   steps(60);  // a second into the walk to Get
-  const std::size_t running = world->tweens().activeCount();
-  worker->GetItem(&barrel());
+  engine::GameObject& carried = barrel();
+  worker->GetItem(&carried);
   steps(2);  // full: it turns round for Put
   const glm::vec3 turned = worker->gameObject().position();
   steps(60);
@@ -84,8 +84,9 @@ TEST_F(Workers, a_new_walk_replaces_the_one_still_running) {
   // Straight and steady from where it turned, towards Put.
   EXPECT_LT(glm::distance(oneSecond - turned, twoSeconds - oneSecond), 1e-3f);
   EXPECT_GT(twoSeconds.z, turned.z + 1.0f);
-  // The barrel's moves are over; of the walks only the new one is left.
-  EXPECT_EQ(world->tweens().activeCount(), running);
+  // The barrel's moves are over; of the walks only the new one is left (its timer and its move).
+  EXPECT_EQ(world->tweens().killTweensOf(carried.lifeRef()), 0u);
+  EXPECT_EQ(world->tweens().killTweensOf(worker->gameObject().lifeRef()), 2u);
 }
 
 TEST_F(Workers, the_worker_waits_loaded_at_a_full_put_and_empty_at_an_empty_get) {
