@@ -12,6 +12,9 @@
 #include "player/player_move.h"
 #include "unlocking/new_trigger.h"
 #include "upgrades/level_up_manager.h"
+#include "upgrades/level_up_trigger.h"
+#include "upgrades/level_up_ui.h"
+#include "platform/ui.h"
 #include "upgrades/level_up_name.h"
 
 namespace app {
@@ -38,6 +41,18 @@ glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 PlayerMove* player() { return PlayerMove::playerMove; }
 
 glm::vec3 playerAt() { return player() ? flat(player()->gameObject().position()) : glm::vec3(0.0f); }
+
+// The shop buttons that can be bought now (the panel greys the others out).
+std::vector<engine::Button*> buyable() {
+  std::vector<engine::Button*> out;
+  game::LevelUpUI* ui = game::LevelUpUI::instance;
+  if (!ui || !ui->IsOpen()) return out;
+  for (int k = 0; k < 6; ++k) {
+    engine::Button* b = ui->ButtonOf(k);
+    if (b && b->interactable && b->gameObject().activeInHierarchy()) out.push_back(b);
+  }
+  return out;
+}
 
 bool payable(const NewTrigger& z) {
   const engine::GameObject& o = z.gameObject();
@@ -208,6 +223,34 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
            [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
           static_cast<float>(z.needMoney) * 0.01f);
   });
+  // Shops, when money is left over after the cheapest pad that can be paid now.
+  int padReserve = 0;
+  forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
+    if (payable(z)) padReserve = padReserve == 0 ? z.needMoney : std::min(padReserve, z.needMoney);
+  });
+  if (wallet > padReserve + 150) {
+    forEach<game::LevelUpTrigger>(*world_, [&](game::LevelUpTrigger& shop) {
+      if (!shop.gameObject().activeInHierarchy()) return;
+      const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));
+      if (shopsEmpty_.count(name) && world_->time() < shopsEmpty_[name]) return;
+      engine::Ref<game::LevelUpTrigger> ref(shop);
+      offer({name, shop.gameObject().position(), 0.3f,
+             [this, ref, name] {
+               if (!ref) return true;
+               game::LevelUpUI* ui = game::LevelUpUI::instance;
+               const bool open = ui && ui->OpenedBy(ref.get());
+               // Slid in and nothing left to buy: come back in a while.
+               if (open && world_->time() >= shopReadyAt_ && shopReadyAt_ >= 0.0 && buyable().empty()) {
+                 shopsEmpty_[name] = world_->time() + 45.0;
+                 return true;
+               }
+               return false;
+             },
+             20.0},
+            40.0f);
+    });
+  }
+
   // Fuel: carry barrels from a Get pile to a Put station with room.
   game::PlayerHand* hand = game::PlayerHand::OfPlayer(player()->gameObject());
   if (hand) {
@@ -249,6 +292,20 @@ void Autoplay::walk(glm::vec3 to, engine::InputFrame& out) {
   out.move(anchor_ + glm::vec2(dir.x, -dir.z) * reach);
 }
 
+bool Autoplay::buy(engine::InputFrame& out) {
+  const auto buttons = buyable();
+  if (buttons.empty()) return false;
+  const engine::GameObject& b = buttons.front()->gameObject();
+  const engine::Canvas* canvas = nullptr;
+  for (const engine::GameObject* o = &b; o && !canvas; o = o->parent()) canvas = o->getComponent<engine::Canvas>();
+  if (!canvas) return false;
+  const engine::CanvasRect r = world_->ui().rectOf(b);
+  const glm::vec2 p = world_->ui().canvasToScreen(*canvas, (r.min + r.max) * 0.5f);
+  out.press(p);
+  tap_ = p;
+  return true;
+}
+
 void Autoplay::stop(engine::InputFrame& out) {
   if (!pressing_) return;
   out.release(anchor_);
@@ -259,6 +316,17 @@ void Autoplay::poll(int, engine::InputFrame& out) {
   if (!world_) return;
   keepBooks();
   const double now = world_->time();
+  if (tap_) {
+    out.release(*tap_);
+    tap_.reset();
+    return;
+  }
+  game::LevelUpUI* shop = game::LevelUpUI::instance;
+  if (!shop || !shop->IsOpen()) {
+    shopReadyAt_ = -1.0;
+  } else if (shopReadyAt_ < 0.0) {
+    shopReadyAt_ = now + game::LevelUpUI::SlideInSeconds + 0.2;
+  }
   if (goal_ && (goal_->done() || now - goalSince_ > goal_->giveUpAfter)) goal_.reset();
   if (!goal_) {
     goal_ = nextGoal();
@@ -273,9 +341,10 @@ void Autoplay::poll(int, engine::InputFrame& out) {
   // A step is 0.08 units: stop within reach of the spot, never overshooting it for long.
   if (dist > goal_->radius) {
     walk(goal_->where, out);
-  } else {
-    stop(out);
+    return;
   }
+  stop(out);
+  if (shopReadyAt_ >= 0.0 && now >= shopReadyAt_ && !pressing_ && goal_->what.rfind("shop", 0) == 0) buy(out);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -49,6 +49,8 @@ class Autoplay : public engine::InputSource {
   void keepBooks();
   std::optional<Goal> nextGoal();
   void walk(glm::vec3 to, engine::InputFrame& out);
+  // At an open shop: taps the first upgrade button that can be bought; false when none can.
+  bool buy(engine::InputFrame& out);
   void stop(engine::InputFrame& out);
 
   engine::World* world_ = nullptr;
@@ -56,6 +58,8 @@ class Autoplay : public engine::InputSource {
   double goalSince_ = 0.0;
   bool pressing_ = false;
   glm::vec2 anchor_{0.0f};  // screen point where the current press began
+  std::optional<glm::vec2> tap_;  // a button pressed last frame, released this frame
+  double shopReadyAt_ = -1.0;     // when the open shop panel has slid in
 
   // Books.
   int startCoins_ = 0;
@@ -66,7 +70,8 @@ class Autoplay : public engine::InputSource {
   std::map<std::string, int> zoneLeft_;         // save key -> remaining cost last frame
   std::vector<int> levelsSeen_;                 // upgrade levels last frame, flattened
   nlohmann::json events_ = nlohmann::json::array();
-  std::map<std::string, int> goals_;            // how often each kind of goal was taken up
+  std::map<std::string, int> goals_;
+  std::map<std::string, double> shopsEmpty_;    // shop -> game time to look again            // how often each kind of goal was taken up
   long long barrelsMoved_ = 0;                  // barrels the player handed on
   int handSeen_ = 0;
   std::map<int, int> planesSent_;               // per wing
