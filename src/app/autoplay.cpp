@@ -9,13 +9,17 @@
 #include "guidance/target.h"
 #include "logistics/oir_trigger.h"
 #include "logistics/player_hand.h"
+#include "passengers/checked_trigger.h"
+#include "passengers/only_money_get.h"
+#include "passengers/wait_checked.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
 #include "player/player_move.h"
 #include "unlocking/new_trigger.h"
 #include "upgrades/level_up_manager.h"
+#include "upgrades/level_up_name.h"
 #include "upgrades/level_up_trigger.h"
 #include "upgrades/level_up_ui.h"
-#include "platform/ui.h"
-#include "upgrades/level_up_name.h"
 
 namespace app {
 
@@ -37,6 +41,15 @@ void forEach(engine::World& world, F&& fn) {
 }
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+// Where to stand to be in an object's trigger: the centre of its trigger collider in the world,
+// or the object itself when it has none.
+glm::vec3 triggerCentre(const engine::GameObject& o) {
+  for (const auto& c : o.components())
+    if (const auto* col = dynamic_cast<const engine::Collider*>(c.get()); col && col->isTrigger)
+      return glm::vec3(o.worldMatrix() * glm::vec4(col->center, 1.0f));
+  return o.position();
+}
 
 PlayerMove* player() { return PlayerMove::playerMove; }
 
@@ -135,7 +148,28 @@ void Autoplay::keepBooks() {
     boarded = w.cusNum;
   });
 
-  if (pendingGain_ > 0) earned_["money piles"] += pendingGain_;
+  // Money piles: a piece taken off a pile pays its coins when it reaches the player, so what a
+  // pile lost is owed to its source until the wallet hears of it.
+  forEach<game::OnlyMoneyGet>(*world_, [&](game::OnlyMoneyGet& pile) {
+    const std::size_t pieces = pile.gameObject().childCount();
+    auto [it, fresh] = pileSeen_.try_emplace(&pile, pieces);
+    if (!fresh && pieces < it->second) {
+      const std::string source = pile.ct ? "check-in desks" : "flights";
+      owed_.emplace_back(source, static_cast<long long>(it->second - pieces) * pile.Pay());
+    }
+    it->second = pieces;
+  });
+  for (long long gain = pendingGain_; gain > 0;) {
+    if (owed_.empty()) {
+      earned_["other"] += gain;
+      break;
+    }
+    auto& [source, coins] = owed_.front();
+    const long long take = std::min(gain, coins);
+    earned_[source] += take;
+    gain -= take;
+    if ((coins -= take) == 0) owed_.erase(owed_.begin());
+  }
   long long spentNow = pendingGain_ - pendingDelta_;  // what left the wallet this frame
   const long long toZones = std::min(spentNow, intoZones);
   if (toZones > 0) spent_["unlock zones"] += toZones;
@@ -219,10 +253,31 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
   forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
     if (!payable(z) || wallet < std::min(z.needMoney, 20)) return;
     engine::Ref<NewTrigger> zone(z);
-    offer({"pay " + z.SaveKey(), z.gameObject().position(), 0.3f,
+    offer({"pay " + z.SaveKey(), triggerCentre(z.gameObject()), 0.3f,
            [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
           static_cast<float>(z.needMoney) * 0.01f);
   });
+  // Money piles: the fuller, the more worth the walk.
+  forEach<game::OnlyMoneyGet>(*world_, [&](game::OnlyMoneyGet& pile) {
+    const engine::GameObject& o = pile.gameObject();
+    if (!o.activeInHierarchy() || o.childCount() == 0) return;
+    engine::Ref<game::OnlyMoneyGet> ref(pile);
+    const float pieces = static_cast<float>(std::min<std::size_t>(o.childCount(), 10));
+    offer({"collect money", triggerCentre(o), 0.3f, [ref] { return !ref || ref->gameObject().childCount() == 0; }, 30.0},
+          30.0f - 4.0f * pieces);
+  });
+
+  // Counters: a passenger waits while the first plane boards.
+  forEach<game::CheckedTrigger>(*world_, [&](game::CheckedTrigger& desk) {
+    auto waiting = [](const game::CheckedTrigger& d) {
+      return d.waitChecked && d.waitChecked->Waiting(d.classNum) && d.airport && d.airport->IsWaitCus();
+    };
+    if (!desk.gameObject().activeInHierarchy() || !waiting(desk)) return;
+    engine::Ref<game::CheckedTrigger> ref(desk);
+    offer({"check in", triggerCentre(desk.gameObject()), 0.3f, [ref, waiting] { return !ref || !waiting(*ref); }, 25.0},
+          desk.ai ? 25.0f : -5.0f);
+  });
+
   // Shops, when money is left over after the cheapest pad that can be paid now.
   int padReserve = 0;
   forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
@@ -234,7 +289,7 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
       const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));
       if (shopsEmpty_.count(name) && world_->time() < shopsEmpty_[name]) return;
       engine::Ref<game::LevelUpTrigger> ref(shop);
-      offer({name, shop.gameObject().position(), 0.3f,
+      offer({name, triggerCentre(shop.gameObject()), 0.3f,
              [this, ref, name] {
                if (!ref) return true;
                game::LevelUpUI* ui = game::LevelUpUI::instance;
@@ -259,11 +314,11 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
       if (!s.gameObject().activeInHierarchy()) return;
       engine::Ref<game::OirTrigger> station(s);
       if (s.getput == game::GetPut::Put && hand->CanPut() && s.Held() < s.PutMaxCount()) {
-        offer({"drop fuel", s.gameObject().position(), 0.4f,
+        offer({"drop fuel", triggerCentre(s.gameObject()), 0.4f,
                [h, station] { return !h || !station || !h->CanPut() || station->Held() >= station->PutMaxCount(); }},
               -10.0f);
       } else if (s.getput == game::GetPut::Get && hand->CanGet() && s.Held() > 0) {
-        offer({"fetch fuel", s.gameObject().position(), 0.4f,
+        offer({"fetch fuel", triggerCentre(s.gameObject()), 0.4f,
                [h, station] { return !h || !station || !h->CanGet() || station->Held() == 0; }, 20.0},
               hand->HandItemNum() > 0 ? 15.0f : 5.0f);
       }

@@ -65,13 +65,15 @@ class Autoplay : public engine::InputSource {
   int startCoins_ = 0;
   int pendingDelta_ = 0;  // wallet changes heard since the last frame's books
   int pendingGain_ = 0;
-  std::map<std::string, long long> earned_;
-  std::map<std::string, long long> spent_;
+  std::map<std::string, long long> earned_;     // per source
+  std::map<const void*, std::size_t> pileSeen_;  // money pile -> pieces on it last frame
+  std::vector<std::pair<std::string, long long>> owed_;  // coins of pieces on their way, by source
+  std::map<std::string, long long> spent_;      // per sink
   std::map<std::string, int> zoneLeft_;         // save key -> remaining cost last frame
   std::vector<int> levelsSeen_;                 // upgrade levels last frame, flattened
   nlohmann::json events_ = nlohmann::json::array();
-  std::map<std::string, int> goals_;
-  std::map<std::string, double> shopsEmpty_;    // shop -> game time to look again            // how often each kind of goal was taken up
+  std::map<std::string, int> goals_;            // how often each kind of goal was taken up
+  std::map<std::string, double> shopsEmpty_;    // shop -> game time to look again
   long long barrelsMoved_ = 0;                  // barrels the player handed on
   int handSeen_ = 0;
   std::map<int, int> planesSent_;               // per wing
