@@ -151,7 +151,9 @@ class ScriptInput : public InputSource {
 
 // Keeps what a world's input saw, frame by frame, as an input script that ScriptInput replays:
 // each frame's duration, the screen size whenever it changed, and the events as Input applied
-// them (Input::apply's `applied`), so a recording is always a valid script.
+// them (Input::apply's `applied`), so that presses, releases and keys pass the script's order
+// checks whatever a host sent. Touches are kept as sent: hosts report a finger's moves and its
+// end only after its begin.
 class InputRecorder {
  public:
   void record(int frame, const InputFrame& applied, float seconds, glm::ivec2 screen);
