@@ -233,7 +233,8 @@ TEST_F(RecordReplay, a_windowed_session_replayed_headless_ends_in_the_same_dump)
             0);
   const auto window = readJson(dir / "window.json");
   const auto replay = readJson(dir / "replay.json");
-  EXPECT_GT(glm::length(playerIn(window)), 1.0f) << "the session walked";
+  // How far depends on how long the window's frames took; that it walked at all is what counts.
+  EXPECT_GT(glm::length(playerIn(window)), 0.01f) << "the session walked";
   EXPECT_EQ(window["prefs"]["Coin"], 2000) << "and took the coins";
   expectSameEnd(window, replay);
 }
