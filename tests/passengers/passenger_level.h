@@ -63,7 +63,7 @@ class PassengerLevel : public GameFixture {
   }
 
   void putPlayer(glm::vec3 p) { player->setPosition(p); }
-  glm::vec3 counterZone() const { return counter->gameObject().position() + glm::vec3(-1.2f, 0.0f, 0.1f); }
+  glm::vec3 counterZone() const { return counter->gameObject().position() + glm::vec3(-0.9f, 0.0f, 0.1f); }
   glm::vec3 away() const { return {-5.0f, 0.0f, -3.0f}; }
 
   game::AICusIns* stop = nullptr;
