@@ -101,6 +101,19 @@ TEST_F(CheckIn, a_stored_checker_level_outside_the_table_is_used_clamped) {
     world->prefs().setInt("checker0", stored);
     EXPECT_FLOAT_EQ(counter->Threshold(), threshold) << stored;
   }
+
+  // A whole game started on a damaged level: the clerk and the threshold work as at level 3,
+  // never a check-in per frame.
+  world->prefs().setInt("checker0", 10);
+  begin();
+  putPlayer(counterZone());
+  steps(80);
+  ASSERT_TRUE(counter->ai);
+  stop->ComeCus(2);
+  ASSERT_GT(untilWaiting(), 0);
+  EXPECT_EQ(framesToCheckIn() + 1, 21);
+  ASSERT_GT(untilWaiting(), 0);
+  EXPECT_EQ(framesToCheckIn() + 1, 21);
 }
 
 TEST_F(CheckIn, buying_the_first_clerk_sends_it_to_its_place_and_opens_the_barrier) {
