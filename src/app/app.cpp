@@ -76,6 +76,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
       return std::nullopt;
     }
     o.screen = {w, h};
+    o.screenGiven = true;
   }
   if (o.autoplay && (!o.headless || !(o.minutes > 0.0) || o.report.empty())) {
     std::cerr << "airport: --autoplay needs --headless, --minutes M and --report FILE\n";
@@ -238,6 +239,7 @@ int runWindowed(const Options& options) {
   // A replayed script steps fixed frames, so it plays as it does headless; a recorded session
   // keeps its measured frame times instead, and its recording replays them.
   if (script && options.record.empty()) window.fixedFrame = 1.0f / options.fps;
+  if (options.screenGiven) window.size = options.screen;
   window.fullscreen = options.fullscreen;
   window.frames = options.frames;
   window.screenshot = options.screenshot;

@@ -21,6 +21,7 @@ struct Options {
   float fps = 60.0f;
   float physicsStep = 0.02f;
   glm::ivec2 screen{1080, 1920};
+  bool screenGiven = false;  // --screen was on the command line: a window opens at that size
   std::filesystem::path dataDir;  // empty: the per-user data folder
   unsigned seed = 1;
   std::filesystem::path input;

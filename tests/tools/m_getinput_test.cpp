@@ -135,13 +135,14 @@ TEST_F(GameFixture, a_screenshot_folder_that_cannot_be_made_takes_nothing_and_st
   EXPECT_TRUE(screenshotLines(*world).empty());
 }
 
-// In a window the captures are really written, so the second one counts the first.
+// In a window the captures are really written, so the second one counts the first; the folder is
+// named after the window's size.
 TEST(WindowedScreenshots, two_of_one_size_count_one_then_two) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   test_support::ScratchFolder dir;
   test_support::writeBytes(dir / "keys.json", R"([{"frame": 3, "type": "key", "key": "P"},
                                                    {"frame": 6, "type": "key", "key": "P"}])");
-  const std::string cmd = std::string(AIRPORT_EXE) + " --frames 9 --input " + (dir / "keys.json").string() +
+  const std::string cmd = std::string(AIRPORT_EXE) + " --frames 9 --screen 450x800 --input " + (dir / "keys.json").string() +
                           " --data-dir " + (dir / "data").string() + " --dump " + (dir / "dump.json").string() +
                           " > " + (dir / "out.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << test_support::readBytes(dir / "out.txt");
@@ -157,6 +158,7 @@ TEST(WindowedScreenshots, two_of_one_size_count_one_then_two) {
   }
   EXPECT_EQ(counts, (std::vector<std::string>{"1", "2"}));
   ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(std::filesystem::path(folder), dir / "data" / "airport_Screenshot" / "450x800");
   int pngs = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder)) pngs += e.path().extension() == ".png";
   EXPECT_EQ(pngs, 2);
