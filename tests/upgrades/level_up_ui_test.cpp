@@ -239,6 +239,30 @@ TEST_F(ShopFixture, a_tap_on_a_button_buys_and_the_joystick_still_works_while_th
   EXPECT_TRUE(PlayerMove::playerMove->Moving());
 }
 
+TEST_F(ShopFixture, a_press_on_the_panel_between_its_buttons_belongs_to_the_panel) {
+  begin();
+  walkTo(shop("Manager").position());
+  steps(kFrames / 2);
+  const glm::vec3 at = player().position();
+  // The title bar, and the gap between two cards: the stick stays away, the player stays on the pad.
+  for (const glm::vec2 p : {glm::vec2(540, 230), glm::vec2(376, 525)}) {
+    SCOPED_TRACE(p.x);
+    const int base = static_cast<int>(world->frameCount());
+    input.fn = [=](int frame, engine::InputFrame& out) {
+      if (frame - base == 1) out.press(p);
+      if (frame - base >= 2) out.move(p + glm::vec2(0, 300));
+    };
+    steps(20);
+    EXPECT_TRUE(UI_Manager::InUI);
+    EXPECT_FALSE(PlayerMove::playerMove->Moving());
+    EXPECT_EQ(player().position(), at);
+    EXPECT_TRUE(ui().IsOpen());
+    input.fn = [=](int, engine::InputFrame& out) { out.release(p); };
+    steps(1);
+    input.fn = nullptr;
+  }
+}
+
 TEST_F(ShopFixture, zones_answer_only_the_player_root) {
   begin();
   engine::GameObject& other = world->createObject("Cart");
