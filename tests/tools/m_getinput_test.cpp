@@ -72,7 +72,9 @@ TEST_F(GameFixture, a_levels_screenshot_key_takes_a_second_shot_and_o_still_rest
   Keys keys;
   keys.at = {{3, "P"}, {5, "O"}};
   start(&keys);
-  // The level's objects come after the game root, whose per-frame step runs first.
+  // The game root is the scene's first object and M_Main its first component, so the developer
+  // keys are read before any other per-frame step: P saves the speed before a level's key pauses.
+  ASSERT_EQ(world->root(0)->components().front().get(), M_Main::main);
   engine::GameObject& holder = world->createObject("Shooter", M_Main::main->level->Instance());
   holder.addComponent<ScreenShot>().open = true;
   world->setTimeScale(0.75f);
