@@ -4,6 +4,7 @@
 
 #include "core/m_coin.h"
 #include "core/ui_manager.h"
+#include "logistics/player_hand.h"
 #include "player/player_move.h"
 #include "player/ui_control.h"
 #include "support/fn_input.h"
@@ -109,7 +110,9 @@ TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
   setCoins(5000);
   ui().Show(1, 1);
   ASSERT_FALSE(world->prefs().hasKey("LevelUpTimes1"));  // wing 1 has no hint to create it
+  ASSERT_EQ(PlayerHand::MaxItmeNum(), 2);
   ui().LevelUpBtnOnClick(1, 1);
+  EXPECT_EQ(PlayerHand::MaxItmeNum(), 3);  // the player carries one more at once
   EXPECT_EQ(logCount("1 通用搬运上限4 0"), 1);
   // The purchase count: created with 0 and flushed at the first purchase, then counted.
   EXPECT_EQ(nlohmann::json::parse(readBytes(data / "prefs.json"))["ints"]["LevelUpTimes1"], 0);
