@@ -10,6 +10,7 @@
 #include "platform/object_tweens.h"
 #include "platform/physics.h"
 #include "player/player_move.h"
+#include "tools/awake_another.h"
 
 namespace game {
 
@@ -34,6 +35,33 @@ void Checked::operator()() const {
 
 // ---------------------------------------------------------------------------------------------
 // The zone
+
+namespace {
+
+// A built object may switch on a site that stays where it is in the level (AwakeAnother): the
+// sites that showing `built` wakes, on its own object and on the children it shows with it.
+template <class Fn>
+void forEachWoken(const engine::GameObject& built, Fn&& fn) {
+  if (const auto* wake = built.getComponent<AwakeAnother>(); wake && wake->another) fn(*wake->another);
+  for (std::size_t i = 0; i < built.childCount(); ++i)
+    if (built.child(i)->activeSelf()) forEachWoken(*built.child(i), fn);
+}
+
+// Grows an object from almost nothing to its own size about `pivot`, a world point: a site
+// switched on from a zone's built object rises out of the zone's pad rather than its own origin.
+void popIn(engine::GameObject& o, glm::vec3 pivot) {
+  constexpr float kFrom = 0.01f;
+  const glm::vec3 scale = o.localScale();
+  const glm::vec3 at = o.localPosition();
+  const glm::mat4 parent = o.worldMatrix() * glm::inverse(o.localMatrix());
+  const glm::vec3 p(glm::inverse(parent) * glm::vec4(pivot, 1.0f));
+  o.setLocalScale(scale * kFrom);
+  o.setLocalPosition(p + (at - p) * kFrom);
+  engine::tweenScale(o, scale, 0.35f).setEase(engine::Ease::OutBack);
+  engine::tweenLocalPosition(o, at, 0.35f).setEase(engine::Ease::OutBack);
+}
+
+}  // namespace
 
 std::string NewTrigger::SaveKey() const { return BuildTypeName(buildType) + std::to_string(typeNum); }
 
@@ -145,9 +173,9 @@ void NewTrigger::Unlocked() {
     // Built while the player looks on, the site pops in; rebuilt at level start, it just stands.
     const bool pans = buildType == BuildType::manager && !world().prefs().hasKey("lookManager" + std::to_string(typeNum));
     if (rebuilding == 0 && !pans) {
-      const glm::vec3 scale = built->localScale();
-      built->setLocalScale(scale * 0.01f);
-      engine::tweenScale(*built, scale, 0.35f).setEase(engine::Ease::OutBack);
+      const glm::vec3 pivot = built->position();
+      popIn(*built, pivot);
+      forEachWoken(*built, [&](engine::GameObject& site) { popIn(site, pivot); });
     }
   }
   // No more enter, stay or leave: the trigger volume goes with the payment.
@@ -278,7 +306,10 @@ std::set<const NewTrigger*> reachableZones(const std::vector<const NewTrigger*>&
     if (paid || z->needMaxNum <= 0) saved.insert(z);
     for (const auto& n : z->nextUnlock)
       if (n) switchedOn.insert(&n->gameObject());
-    if (z->gameObject().childCount() > 1) switchedOn.insert(z->gameObject().child(1));
+    if (const engine::GameObject* built = z->gameObject().child(1)) {
+      switchedOn.insert(built);
+      forEachWoken(*built, [&](const engine::GameObject& site) { switchedOn.insert(&site); });
+    }
   };
   for (bool changed = true; changed;) {
     changed = false;

@@ -13,6 +13,7 @@
 #include "player/player_move.h"
 #include "support/game_fixture.h"
 #include "support/zones.h"
+#include "tools/awake_another.h"
 
 using namespace game;
 using testing_support::GameFixture;
@@ -35,7 +36,8 @@ bool operator==(const Tick& a, const Tick& b) { return a.after == b.after && a.p
 std::ostream& operator<<(std::ostream& os, const Tick& t) { return os << t.paid << " after " << t.after; }
 
 // Zones built in code under a switched-off group of the level, then switched on together, the
-// way a level file would create them. Played at 50 frames per second: one physics step a frame.
+// way a level file would create them, with typeNums from 100 up so that their save keys stay
+// clear of the shipped level's own zones. Played at 50 frames per second: one physics step a frame.
 class Zones : public GameFixture {
  protected:
   void begin() {
@@ -91,12 +93,12 @@ class Zones : public GameFixture {
 
 TEST_F(Zones, first_visit_pays_ten_slow_coins_then_twenties_and_walking_off_starts_slow_again) {
   begin();
-  auto& z = zone({"Pay", BuildType::ori, 1, 900});
+  auto& z = zone({"Pay", BuildType::ori, 101, 900});
   go();
   stand(z);
   EXPECT_EQ(ticks(13), slowThenFast(13, 10, 3));
   EXPECT_EQ(z.needMoney, 900 - 10 - 60);
-  EXPECT_EQ(world->prefs().getInt("ori1"), z.needMoney);
+  EXPECT_EQ(world->prefs().getInt("ori101"), z.needMoney);
 
   // Only the narrow PlayerRoot capsule steps off the edge: the wider "Player" collider is still
   // inside, so the rhythm holds.
@@ -129,8 +131,8 @@ TEST_F(Zones, payments_wait_for_coins_and_a_lifted_finger_and_never_overdraw) {
   fiveOnes.push_back({3, 1});
   for (int i = 0; i < 4; ++i) fiveOnes.push_back({2, 1});
   const Case cases[] = {
-      {"seven left with plenty in the wallet go in one by one", 1, 1000, 37, sevenOnes, 0},
-      {"five coins in the wallet with 100 left", 2, 15, 110, fiveOnes, 95},
+      {"seven left with plenty in the wallet go in one by one", 101, 1000, 37, sevenOnes, 0},
+      {"five coins in the wallet with 100 left", 102, 15, 110, fiveOnes, 95},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,7 +150,7 @@ TEST_F(Zones, payments_wait_for_coins_and_a_lifted_finger_and_never_overdraw) {
 TEST_F(Zones, an_empty_wallet_or_a_finger_on_the_screen_holds_the_count_where_it_stood) {
   begin();
   M_Coin::GetCoin(-M_Coin::Coin());
-  auto& z = zone({"Pay", BuildType::ori, 1, 100});
+  auto& z = zone({"Pay", BuildType::ori, 101, 100});
   go();
   stand(z);
   steps(7);  // enter, then 6 counted steps... of nothing: the wallet is empty
@@ -173,13 +175,13 @@ TEST_F(Zones, an_empty_wallet_or_a_finger_on_the_screen_holds_the_count_where_it
 
 TEST_F(Zones, a_part_payment_survives_a_restart_in_the_label_and_the_fill) {
   begin();
-  auto& z = zone({"Pay", BuildType::cus, 4, 100});
+  auto& z = zone({"Pay", BuildType::cus, 104, 100});
   go();
   z.needMoney = 64;  // as if 36 coins had gone in
   z.GetCoin();
-  world->prefs().setInt("cus4", 63);
+  world->prefs().setInt("cus104", 63);
   begin();
-  auto& again = zone({"Pay", BuildType::cus, 4, 100});
+  auto& again = zone({"Pay", BuildType::cus, 104, 100});
   go();
   EXPECT_EQ(again.needMoney, 63);
   EXPECT_EQ(again.numText->text, "63");
@@ -193,11 +195,11 @@ TEST_F(Zones, a_part_payment_survives_a_restart_in_the_label_and_the_fill) {
 class Graph : public Zones {
  protected:
   void build() {
-    start_ = &zone({"Start", BuildType::ori, 0, 5});
-    counter = &zone({"Counter", BuildType::cus, 0, 5, false, false, {4, 0, 0}});
-    manager = &zone({"Manager", BuildType::manager, 0, 0, false, false, {8, 0, 0}});
-    even = &zone({"PlaneEven", BuildType::addPlane, 2, 5, false, false, {0, 0, 4}});
-    odd = &zone({"PlaneOdd", BuildType::addPlane, 3, 5, false, false, {4, 0, 4}});
+    start_ = &zone({"Start", BuildType::ori, 100, 5});
+    counter = &zone({"Counter", BuildType::cus, 100, 5, false, false, {4, 0, 0}});
+    manager = &zone({"Manager", BuildType::manager, 100, 0, false, false, {8, 0, 0}});
+    even = &zone({"PlaneEven", BuildType::addPlane, 102, 5, false, false, {0, 0, 4}});
+    odd = &zone({"PlaneOdd", BuildType::addPlane, 103, 5, false, false, {4, 0, 4}});
     start_->nextUnlock = {*counter};
     counter->topNeed = {*start_};
     counter->nextUnlock = {*manager, *even, *odd};
@@ -205,7 +207,11 @@ class Graph : public Zones {
     even->topNeed = {*counter};
     odd->topNeed = {*counter};
     // The plane pads stand in the wing they add stands to: their grandparent is its flight control.
-    engine::GameObject* planes = M_Main::main->level->Instance()->find("Airport/Wing0/Planes");
+    // The shipped wing stays hidden until its own zones are paid: show it as a built wing.
+    engine::GameObject* level = M_Main::main->level->Instance();
+    for (const char* site : {"Airport/Wing0/BusStop", "Airport/Wing0/Checkin", "Airport/Wing0/Planes"})
+      level->find(site)->setActive(true);
+    engine::GameObject* planes = level->find("Airport/Wing0/Planes");
     wing = planes->getComponent<AirportControl>();
     auto& pads = world->createObject("PlanePads", planes);
     pads.setActive(false);
@@ -243,7 +249,7 @@ TEST_F(Graph, paying_builds_opens_the_followers_and_asks_for_the_right_pans) {
   // The manager zone opens the moment its last prerequisite is paid and pans to its site once.
   EXPECT_TRUE(manager->gameObject().child(1)->activeSelf());
   EXPECT_FALSE(manager->gameObject().child(0)->activeSelf());
-  EXPECT_TRUE(world->prefs().hasKey("lookManager0"));
+  EXPECT_TRUE(world->prefs().hasKey("lookManager100"));
   ASSERT_GE(queue.size(), 2u);
   EXPECT_EQ(queue[0].get(), manager->gameObject().child(1));
   // Of the two plane pads only the odd one pans.
@@ -322,9 +328,29 @@ TEST_F(Graph, a_manager_zone_reached_again_builds_nothing_twice_and_a_free_zone_
   EXPECT_FALSE(manager->gameObject().child(1)->activeSelf());
 }
 
+TEST_F(Zones, a_built_object_wakes_a_site_that_stays_in_place_and_the_site_rises_out_of_the_pad) {
+  begin();
+  auto& site = world->createObject("Site", group);
+  site.setActive(false);
+  site.setLocalPosition({3.0f, 0.0f, 6.0f});
+  auto& z = zone({"Start", BuildType::ori, 107, 5});
+  z.gameObject().child(1)->addComponent<AwakeAnother>().another = site;
+  go();
+  const glm::vec3 home = site.position();
+  stand(z);
+  for (int i = 0; i < 400 && z.needMoney > 0; ++i) steps(1);
+  ASSERT_TRUE(site.activeSelf());
+  const glm::vec3 pad = z.gameObject().position();
+  EXPECT_LT(site.lossyScale().x, 0.5f);
+  EXPECT_LT(glm::distance(site.position(), pad), 0.5f * glm::distance(home, pad));
+  steps(25);  // half a second: the pop is over
+  EXPECT_NEAR(glm::distance(site.position(), home), 0.0f, 1e-4f);
+  EXPECT_NEAR(site.lossyScale().x, 1.0f, 1e-4f);
+}
+
 TEST_F(Zones, a_zone_without_prerequisites_whose_pad_is_hidden_never_becomes_payable) {
   begin();
-  auto& z = zone({"Hidden", BuildType::ori, 9, 10, false});
+  auto& z = zone({"Hidden", BuildType::ori, 109, 10, false});
   go();
   stand(z);
   steps(200);
@@ -368,6 +394,13 @@ TEST(ZoneChecks, the_level_checker_finds_every_broken_zone_graph) {
     std::string expected;  // empty: no problem
   };
   const std::string start = zoneJson("Start", "ori", 0, 10, true);
+  // A site that stays where it is, hidden, with a zone of its own; a built object may wake it.
+  const std::string site = R"({"name": "Site", "active": false, "children": [)" +
+                           zoneJson("Inner", "cus", 0, 10, false, R"("../../Start")") + "]}";
+  std::string waking = start;
+  const std::string built = R"({"name": "Built", "active": false})";
+  waking.replace(waking.find(built), built.size(),
+                 R"({"name": "Built", "active": false, "components": [{"type": "AwakeAnother", "another": "L/Wing/Site"}]})");
   const Case cases[] = {
       {"a sound graph", {start, zoneJson("Next", "cus", 0, 10, false, R"("../Start")")}, ""},
       {"two zones share a save key", {start, zoneJson("Twin", "ori", 0, 10, false, R"("../Start")")}, "\"ori0\""},
@@ -381,6 +414,8 @@ TEST(ZoneChecks, the_level_checker_finds_every_broken_zone_graph) {
        "AirportControl"},
       {"a zone nothing leads to", {start, zoneJson("Island", "ori", 5, 10, false)}, "can never be paid"},
       {"a free zone that costs nothing", {zoneJson("Start", "ori", 0, 0, true)}, "must cost more than 0"},
+      {"a zone in a hidden site that a built object wakes", {waking, site}, ""},
+      {"a zone in a hidden site that nothing wakes", {start, site}, "can never be paid"},
   };
   test_support::ScratchFolder scratch;
   engine::World world;
