@@ -28,11 +28,13 @@ TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
   auto world = app::startGame(config, error);
   ASSERT_TRUE(world) << error;
   world->step();
+  // The shipped level's own pads are put away: the bot is to follow this chain only.
+  game::M_Main::main->level->Instance()->find("Airport/Wing0/Zones")->setActive(false);
   auto& group = world->createObject("Zones", game::M_Main::main->level->Instance());
   group.setActive(false);
-  auto& a = test_support::buildZone(*world, group, {"A", game::BuildType::ori, 0, 30, true, true, {4, 0, 3}});
-  auto& b = test_support::buildZone(*world, group, {"B", game::BuildType::cus, 0, 40, false, false, {-3, 0, 6}});
-  auto& c = test_support::buildZone(*world, group, {"C", game::BuildType::plane, 0, 50, false, false, {0, 0, -4}});
+  auto& a = test_support::buildZone(*world, group, {"A", game::BuildType::ori, 90, 30, true, true, {4, 0, 3}});
+  auto& b = test_support::buildZone(*world, group, {"B", game::BuildType::cus, 91, 40, false, false, {-3, 0, 6}});
+  auto& c = test_support::buildZone(*world, group, {"C", game::BuildType::plane, 92, 50, false, false, {0, 0, -4}});
   a.nextUnlock = {b};
   b.topNeed = {a};
   b.nextUnlock = {c};
@@ -55,7 +57,7 @@ TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
   std::vector<std::string> unlocked;
   for (const auto& e : report["events"])
     if (e["event"] == "unlock") unlocked.push_back(e["zone"]);
-  EXPECT_EQ(unlocked, (std::vector<std::string>{"ori0", "cus0", "plane0"}));
+  EXPECT_EQ(unlocked, (std::vector<std::string>{"ori90", "cus91", "plane92"}));
   EXPECT_NE(bot.chart().find("<polyline"), std::string::npos);
   world.reset();
   app::resetGameStatics();

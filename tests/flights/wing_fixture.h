@@ -20,7 +20,7 @@ class WingFixture : public GameFixture {
   void SetUp() override { begin(); }
 
   void begin() {
-    start();
+    startBuilt();
     steps(1);
     engine::GameObject* level = game::M_Main::main->level->Instance();
     ASSERT_NE(level, nullptr);

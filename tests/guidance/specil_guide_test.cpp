@@ -23,12 +23,12 @@ engine::GameObject& flightHint(engine::World& w) {
 }  // namespace
 
 TEST_F(GameFixture, the_shop_hint_gives_way_to_the_planes_hint_at_the_wings_second_purchase_for_good) {
-  start();
-  // A fresh install writes the wing's count with 0 when the hint is created.
+  startBuilt();
+  steps(1);
+  // The wing's count is written with 0 when the hint is created, as its shop is built.
   EXPECT_TRUE(world->prefs().hasKey("LevelUpTimes0"));
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0", -1), 0);
   EXPECT_EQ(world->find("Level1/Airport/Wing0/Shops/Manager/Hint")->getComponent<SpecilGuide>()->classNum, 0);
-  steps(1);
   EXPECT_TRUE(shopHint(*world).activeSelf());
   EXPECT_FALSE(flightHint(*world).activeSelf());
   LevelUpUI::instance->Show(0, 0);
@@ -41,7 +41,7 @@ TEST_F(GameFixture, the_shop_hint_gives_way_to_the_planes_hint_at_the_wings_seco
   EXPECT_FALSE(shopHint(*world).activeSelf());  // two
   EXPECT_TRUE(flightHint(*world).activeSelf());
   start();
-  steps(1);
+  steps(1);  // the zones rebuild the shop and the planes
   EXPECT_FALSE(shopHint(*world).activeSelf());
   EXPECT_TRUE(flightHint(*world).activeSelf());
 }

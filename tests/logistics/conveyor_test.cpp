@@ -72,9 +72,10 @@ TEST_F(Conveyors, the_limit_follows_the_capacity_level_and_a_full_site_does_not_
 }
 
 TEST_F(Conveyors, barrels_on_the_belt_count_toward_the_limit) {
+  steps(1);  // the zones build the site in the first frame; its stations take barrels from then on
   pile(*get, 3);
   const auto [made, onBelt] = nextBarrel();
-  EXPECT_EQ(made, 200);
+  EXPECT_EQ(made, 199);
   EXPECT_EQ(conveyor->InPile(), 4);
   steps(400);
   EXPECT_EQ(conveyor->OnBelt(), 0);

@@ -22,7 +22,7 @@ class FuelSite : public GameFixture {
   void SetUp() override { begin(); }
 
   void begin() {
-    start();
+    startBuilt();
     level = game::M_Main::main->level->Instance();
     site = level->find("Airport/Wing0/Fuel/Site");
     ASSERT_NE(site, nullptr);

@@ -18,11 +18,12 @@ class Arrivals : public PassengerLevel {
 };
 
 TEST_F(Arrivals, the_first_busload_of_ten_comes_at_start_one_a_second_and_the_bus_drives_away) {
-  // Ordered by the flight control in its creation step, before the stop's first frame.
-  begin(false);
+  // Ordered by the flight control in its creation step, as the zones build the wing in the
+  // first frame, before the stop's first frame.
+  begin(false);  // one frame in
   EXPECT_TRUE(bus().activeSelf());
-  EXPECT_TRUE(near(bus().localPosition(), {-1, 0, -35}));
-  steps(120);  // 2 s
+  EXPECT_LT(bus().localPosition().z, -34.0f);  // a frame into its drive in from -35
+  steps(119);  // 2 s
   EXPECT_TRUE(near(bus().localPosition(), {-1, 0, -25}));
   EXPECT_EQ(queue().childCount(), 1u) << "the first passenger at 2 s";
   for (int s = 3; s <= 11; ++s) {

@@ -194,9 +194,9 @@ TEST_F(CheckIn, pieces_fill_the_slots_in_turn_and_each_full_round_lies_a_piece_h
 
 TEST_F(CheckIn, a_restart_lays_the_saved_pieces_again) {
   world->prefs().setInt("CheckMoney0", 3);
-  begin();
+  begin();  // one frame in: the counter was built in it
   EXPECT_EQ(pile().childCount(), 0u);
-  steps(89);
+  steps(88);
   EXPECT_EQ(pile().childCount(), 0u);
   steps(1);  // 1.5 s after start
   ASSERT_EQ(pile().childCount(), 3u);

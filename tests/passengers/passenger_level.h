@@ -19,13 +19,13 @@ class PassengerLevel : public GameFixture {
  protected:
   void SetUp() override { begin(); }
 
-  // Starts (or restarts) the game and finds wing 0's passenger pieces, sites switched on. A
-  // quiet road has the first busload the flight control called at start sent away, so that a
-  // test orders its own.
+  // Starts (or restarts) the game with the airport built and finds wing 0's passenger pieces,
+  // one frame in. A quiet road has the first busload the flight control called sent away, so
+  // that a test orders its own.
   void begin(bool quiet = true) {
-    start();
-    for (const char* site : {"Level1/Airport/Wing0/BusStop", "Level1/Airport/Wing0/Checkin"})
-      if (engine::GameObject* o = world->find(site)) o->setActive(true);
+    startBuilt();
+    // The zones build the wing in the first frame, and its flight control calls the first busload.
+    steps(1);
     stop = world->find("Level1/Airport/Wing0/BusStop/Stop")->getComponent<game::AICusIns>();
     counter = world->find("Level1/Airport/Wing0/Checkin/Counter")->getComponent<game::CheckedTrigger>();
     manager = world->find("Level1/Airport/Passengers")->getComponent<game::CusManager>();

@@ -10,6 +10,9 @@
 #include "app/game_start.h"
 #include "app/modules.h"
 #include "core/game_context.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "support/zones.h"
 #include "support/scratch_folder.h"
 
 namespace testing_support {
@@ -42,6 +45,16 @@ class GameFixture : public ::testing::Test {
       throw std::runtime_error(error);
     }
     return *world;
+  }
+
+  // Starts the game on a data folder in which every unlock zone of the level is paid (addPlane
+  // zones only when asked), the way a player's folder looks once the airport is built. The
+  // zones rebuild it in the first frame, whose first-frame pass also starts what they build.
+  engine::World& startBuilt(bool addPlanes = false, engine::InputSource* input = nullptr) {
+    start(input);
+    if (engine::GameObject* level = game::M_Main::main->level->Instance())
+      test_support::markZonesPaid(*world, *level, addPlanes);
+    return start(input);
   }
 
   void steps(int frames) {

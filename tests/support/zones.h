@@ -6,6 +6,7 @@
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "unlocking/build_type.h"
 #include "unlocking/new_trigger.h"
 
 namespace test_support {
@@ -39,6 +40,17 @@ inline game::NewTrigger& buildZone(engine::World& world, engine::GameObject& par
   z.needMaxNum = s.cost;
   z.numText = label;
   return z;
+}
+
+// Writes every zone under `root` (switched off or not) as paid into the preferences, and every
+// manager pan as seen, so that the next start rebuilds all of it in its first frame. addPlane
+// zones only when asked: without them each wing keeps its one plane.
+inline void markZonesPaid(engine::World& world, const engine::GameObject& root, bool addPlanes = false) {
+  if (const auto* z = root.getComponent<game::NewTrigger>(); z && (addPlanes || z->buildType != game::BuildType::addPlane)) {
+    world.prefs().setInt(z->SaveKey(), 0);
+    if (z->buildType == game::BuildType::manager) world.prefs().setInt("lookManager" + std::to_string(z->typeNum), 0);
+  }
+  for (std::size_t i = 0; i < root.childCount(); ++i) markZonesPaid(world, *root.child(i), addPlanes);
 }
 
 }  // namespace test_support

@@ -26,7 +26,7 @@ constexpr int kFrames = 60;  // a second
 class ShopFixture : public GameFixture {
  protected:
   void begin() {
-    start(&input);
+    startBuilt(true, &input);
     steps(1);
   }
   LevelUpUI& ui() { return *LevelUpUI::instance; }
