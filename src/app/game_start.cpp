@@ -17,6 +17,7 @@ std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& 
   wc.frameDuration = 1.0f / config.fps;
   wc.screenSize = config.screen;
   wc.dataDir = config.dataDir.empty() ? engine::defaultDataDir() : config.dataDir;
+  wc.storage = config.storage;
   wc.resourceDir = config.resourceDir.empty() ? engine::findResourceDir() : config.resourceDir;
   wc.seed = config.seed;
   if (wc.resourceDir.empty()) {

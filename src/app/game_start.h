@@ -16,6 +16,7 @@ struct GameConfig {
   bool headless = true;                // headless runs keep the log quiet on stderr
   std::filesystem::path scene;         // empty: the game's root scene
   std::filesystem::path dataDir;       // empty: the per-user data folder
+  engine::Storage* storage = nullptr;  // where saves become durable; null: POSIX files. Not owned
   std::filesystem::path resourceDir;   // empty: found at run time (findResourceDir)
   unsigned seed = 1;
   engine::InputSource* input = nullptr;  // not owned; must outlive the world
