@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Fresh machine to passing tests: install what is missing, build everything, run CTest.
 # Windowed tests need a display, so this starts its own Xvfb and points DISPLAY at it.
+# The web page's browser test needs emscripten and Chromium: installed here too, unless
+# AIRPORT_SKIP_WEB=1 (then that test is skipped). In CI a missing web tool fails the test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
-scripts/deps.sh
+if [ "${AIRPORT_SKIP_WEB:-0}" = 1 ]; then
+  scripts/deps.sh
+else
+  scripts/deps.sh --web
+  if [ "${CI:-}" = true ]; then export AIRPORT_REQUIRE_WEB=1; fi
+fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
 

@@ -110,7 +110,8 @@ class WebGame {
 
   void copied(bool ok, const char* why) { storage_->syncDone(ok, why ? why : ""); }
 
-  // What the browser test reads: frames, coins, haptic pulses and where the player stands.
+  // What the browser test reads: frames, coins, haptic pulses, whether the saves are in the
+  // browser's storage, and where the player stands.
   std::string state() const {
     nlohmann::json out = {{"frames", world_->frameCount()},
                           {"time", world_->time()},
@@ -118,6 +119,7 @@ class WebGame {
                           {"coins", world_->prefs().getInt("Coin", -1)},
                           {"haptic_pulses", world_->haptics().pulseCount()},
                           {"screen", {world_->screenSize().x, world_->screenSize().y}},
+                          {"saves_dirty", world_->prefs().dirty()},
                           {"saves_settled", storage_->settled()}};
     if (const engine::GameObject* player = findWithKind("PlayerMove")) {
       const glm::vec3 p = player->position();

@@ -1,0 +1,171 @@
+// The web build in a real browser: Debian's Chromium, headless with software WebGL 2, driven by
+// puppeteer-core against a server started here on a free loopback port. Usage:
+//   node tests/web/page_test.mjs build/web
+// Prints one line per check and "N passed, N failed" last; exits 1 if any check failed.
+import http from 'node:http';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(process.argv[2] || 'build/web');
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.data': 'application/octet-stream'};
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(dir, name.endsWith('/') ? name + 'index.html' : name);
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Content-Length': fs.statSync(file).size});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+  if (ok) passed++; else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
+}
+
+async function state(page) {
+  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._airport_state())));
+}
+// Software WebGL on a busy machine can be slow: the waits are for game frames, not for time.
+async function running(page, timeout = 180000) {
+  try {
+    await page.waitForFunction(() => window.Module && Module.gameRunning &&
+                                     JSON.parse(Module.UTF8ToString(Module._airport_state())).frames > 3,
+                               {timeout, polling: 200});
+  } catch (e) {
+    const where = await page.evaluate(() => [document.getElementById('status').textContent,
+                                            window.Module ? 'run ' + Module.calledRun : 'no Module']);
+    throw new Error(`the game did not start (${where.join(', ')}): ${e.message}`);
+  }
+  return state(page);
+}
+async function until(page, test, timeout = 90000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const s = await state(page);
+    if (test(s) || Date.now() > end) return s;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Pixel statistics of a PNG screenshot, decoded by the browser itself on a blank page.
+async function pixels(browser, png) {
+  const blank = await browser.newPage();
+  const stats = await blank.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const colours = new Set();
+    let gold = 0, dark = 0, floor = 0, lower = 0;
+    for (let y = 0; y < c.height; y++) {
+      for (let x = 0; x < c.width; x++) {
+        const i = 4 * (y * c.width + x), r = d[i], gr = d[i + 1], b = d[i + 2];
+        colours.add((r >> 3) << 10 | (gr >> 3) << 5 | (b >> 3));
+        if (y < c.height / 10 && x > c.width / 3 && x < 2 * c.width / 3) {
+          if (r > 200 && gr > 140 && b < 120) gold++;
+          if (r < 90 && gr < 90 && b < 100) dark++;
+        }
+        if (y > c.height / 2) {
+          lower++;
+          if (r > 160 && gr > 160 && b > 160 && Math.max(r, gr, b) - Math.min(r, gr, b) < 40) floor++;
+        }
+      }
+    }
+    return {width: c.width, height: c.height, colours: colours.size, gold, dark, floorShare: floor / lower};
+  }, Buffer.from(png).toString('base64'));
+  await blank.close();
+  return stats;
+}
+
+const server = await serve(root);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'airport-chromium-'));
+const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
+const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: profile});
+
+try {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => console.log(`  page ${m.type()}: ${m.text()}`));
+  // A small phone held upright at twice the pixel density: the canvas gets 360x640 pixels.
+  await page.setViewport({width: 180, height: 320, deviceScaleFactor: 2, isMobile: true, hasTouch: true});
+  await page.goto(url);
+
+  let s = await running(page);
+  check(s.screen[0] === 360 && s.screen[1] === 640, 'the canvas fills the page at the device pixel ratio',
+        JSON.stringify(s.screen));
+  check(s.coins === 1000, 'a first visit starts with the starting coins', String(s.coins));
+  const cover = await page.$eval('#cover', (e) => e.classList.contains('gone'));
+  check(cover, 'the loading cover is gone once the game runs');
+  const scroll = await page.evaluate(() => [getComputedStyle(document.body).overflow,
+                                           getComputedStyle(document.body).touchAction,
+                                           getComputedStyle(document.body).userSelect]);
+  check(scroll.join() === 'hidden,none,none', 'the page neither scrolls, zooms nor selects text', scroll.join());
+
+  const shot = await pixels(browser, await page.screenshot({type: 'png'}));
+  check(shot.colours > 50, 'the first frames show a lit scene', `${shot.colours} colours`);
+  check(shot.floorShare > 0.5, 'the floor fills the lower half', shot.floorShare.toFixed(2));
+  check(shot.gold > 30 && shot.dark > 30, 'the coin pill is at the top centre', `gold ${shot.gold}, dark ${shot.dark}`);
+
+  // A finger drags from the lower middle to the right and holds: the player walks.
+  const before = (await state(page)).player;
+  await page.touchscreen.touchStart(90, 240);
+  for (let i = 1; i <= 10; i++) {
+    await page.touchscreen.touchMove(90 + 4 * i, 240);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  const walking = await until(page, (t) => Math.hypot(t.player[0] - before[0], t.player[2] - before[2]) > 1.5);
+  await page.touchscreen.touchEnd();
+  const moved = Math.hypot(walking.player[0] - before[0], walking.player[2] - before[2]);
+  check(moved > 1.5, 'a touch drag walks the player', `moved ${moved.toFixed(2)}`);
+
+  // The developer key adds 1000 coins; hiding the page (a phone user switching apps) pauses
+  // the game and puts the saves into the browser's storage at once.
+  await page.keyboard.press('KeyC');
+  s = await until(page, (t) => t.coins === 2000);
+  check(s.coins === 2000, 'the C key adds coins', String(s.coins));
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+    Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  s = await until(page, (t) => t.paused && !t.saves_dirty && t.saves_settled, 10000);
+  check(s.paused && !s.saves_dirty && s.saves_settled, 'a hidden page pauses and its saves reach the browser',
+        JSON.stringify(s));
+  const frames = s.frames;
+  await new Promise((r) => setTimeout(r, 300));
+  check((await state(page)).frames === frames, 'nothing steps while hidden');
+
+  await page.reload();
+  s = await running(page);
+  check(s.coins === 2000, 'a reload keeps every coin', String(s.coins));
+  check(errors.length === 0, 'no script errors', errors.join('; '));
+} catch (e) {
+  check(false, 'the page runs', String(e && e.stack || e));
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
