@@ -82,7 +82,7 @@ class WebGame {
     attrs.majorVersion = 2;
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
-    attrs.antialias = EM_TRUE;
+    attrs.antialias = EM_FALSE;  // the renderer multisamples offscreen when frames are fast enough
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
     context_ = emscripten_webgl_create_context(kCanvas, &attrs);
     if (context_ <= 0) {
