@@ -36,8 +36,12 @@ std::size_t countObjects(const engine::GameObject& o) {
   return n;
 }
 
-void reportPerObject(benchmark::State& state, std::size_t objects) {
+void reportPerObject(benchmark::State& state, engine::World& world, std::size_t objects) {
   state.counters["objects"] = static_cast<double>(objects);
+  // Components the per-frame pass visits, and how often the passes were put in order again
+  // (a static scene: once, at the start).
+  state.counters["frame_pass"] = static_cast<double>(world.passSize(engine::kFramePhase));
+  state.counters["rebuilds"] = static_cast<double>(world.passRebuilds());
   state.counters["per_object"] = benchmark::Counter(static_cast<double>(objects),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
@@ -59,7 +63,7 @@ static void BM_TemplateSceneFrame(benchmark::State& state) {
   for (std::size_t i = 0; i < world.rootCount(); ++i) objects += countObjects(*world.root(i));
   world.step();
   for (auto _ : state) world.step();
-  reportPerObject(state, objects);
+  reportPerObject(state, world, objects);
 }
 BENCHMARK(BM_TemplateSceneFrame)->ArgName("objects")->Arg(900)->Arg(90000)->Unit(benchmark::kMicrosecond);
 
@@ -86,6 +90,6 @@ static void BM_WorldFrame(benchmark::State& state) {
   }
   world.step();
   for (auto _ : state) world.step();
-  reportPerObject(state, static_cast<std::size_t>(groups) * 10);
+  reportPerObject(state, world, static_cast<std::size_t>(groups) * 10);
 }
 BENCHMARK(BM_WorldFrame)->ArgName("objects")->Arg(900)->Arg(90000)->Unit(benchmark::kMicrosecond);

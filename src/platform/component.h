@@ -1,10 +1,15 @@
 // Components: the behaviour attached to scene objects. The world calls the lifecycle hooks below
-// in a fixed order every frame (see world.h); a component only overrides what it needs.
+// in a fixed order every frame (see world.h); a component only overrides what it needs, and the
+// world's per-frame passes visit only the components whose kind overrides their hook.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +19,19 @@ class Collider;
 class GameObject;
 class World;
 class Routine;
+
+// The per-frame passes of the world, as bits.
+enum Phase : std::uint8_t {
+  kPhysicsPhase = 1,    // onPhysicsStep
+  kFramePhase = 2,      // onFrame
+  kLateFramePhase = 4,  // onLateFrame
+  kGuiPhase = 8,        // onGui
+};
+constexpr int kPhaseCount = 4;
+constexpr std::uint8_t kAllPhases = 15;
+
+template <class T>
+constexpr std::uint8_t phasesOf();
 
 class Component {
  public:
@@ -63,10 +81,40 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  template <class T, class... Args>
+  friend std::unique_ptr<T> makeComponent(Args&&... args);
   GameObject* object_ = nullptr;
   bool created_ = false;
   bool started_ = false;
+  bool awaitingStart_ = false;        // queued for its first-frame step
+  bool listed_ = false;               // visited by the world's passes (started, switched on, alive)
+  std::uint8_t phases_ = kAllPhases;  // passes it has work in; a kind made elsewhere gets all
+  // Its place in each pass list; kNoSlot while not in it (or not yet, until the lists are rebuilt).
+  static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+  std::array<std::uint32_t, kPhaseCount> phaseSlot_{kNoSlot, kNoSlot, kNoSlot, kNoSlot};
   std::vector<std::pair<std::string, std::function<void()>>> actions_;
 };
+
+// The passes whose hook T (or a base between it and Component) overrides. A hook taken from
+// Component itself names a member of Component.
+template <class T>
+constexpr std::uint8_t phasesOf() {
+  using Hook = void (Component::*)();
+  std::uint8_t p = 0;
+  if (!std::is_same_v<decltype(&T::onPhysicsStep), Hook>) p |= kPhysicsPhase;
+  if (!std::is_same_v<decltype(&T::onFrame), Hook>) p |= kFramePhase;
+  if (!std::is_same_v<decltype(&T::onLateFrame), Hook>) p |= kLateFramePhase;
+  if (!std::is_same_v<decltype(&T::onGui), Hook>) p |= kGuiPhase;
+  return p;
+}
+
+// A component of kind T that the world's passes visit only where T has work. Everything that
+// makes components by kind (addComponent, the registry's factories) goes through here.
+template <class T, class... Args>
+std::unique_ptr<T> makeComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  c->phases_ = phasesOf<T>();
+  return c;
+}
 
 }  // namespace engine

@@ -12,17 +12,23 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() { life_->alive = false; }
 
-bool GameObject::activeInHierarchy() const {
-  for (const GameObject* o = this; o; o = o->parent_) {
-    if (!o->active_) return false;
-  }
-  return true;
+void GameObject::refreshActive() {
+  const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  for (const auto& c : components_) world_->updateListing(*c);
+  for (const auto& ch : children_) ch->refreshActive();
+}
+
+void GameObject::setActiveFlag(bool active) {
+  active_ = active;
+  refreshActive();
 }
 
 void GameObject::setActive(bool active) {
   if (active_ == active) return;
-  active_ = active;
-  if (active && activeInHierarchy()) world_->createSubtree(*this);
+  setActiveFlag(active);
+  if (active && activeInHierarchy_) world_->createSubtree(*this);
 }
 
 GameObject* GameObject::parent() const {
@@ -58,6 +64,9 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   from.erase(std::next(it).base());
   parent_ = target;
   target->children_.push_back(std::move(self));
+  const bool wasActive = activeInHierarchy_;
+  refreshActive();
+  if (wasActive) world_->noteMoved(*this);
 
   if (keepWorld) {
     setPosition(pos);
@@ -66,7 +75,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     localScale_ = glm::vec3(ps.x != 0 ? scl.x / ps.x : scl.x, ps.y != 0 ? scl.y / ps.y : scl.y,
                             ps.z != 0 ? scl.z / ps.z : scl.z);
   }
-  if (activeInHierarchy()) world_->createSubtree(*this);
+  if (activeInHierarchy_) world_->createSubtree(*this);
 }
 
 GameObject* GameObject::find(std::string_view path) const {

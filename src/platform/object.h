@@ -17,7 +17,7 @@ namespace engine {
 class Component;
 class World;
 
-class GameObject {
+class alignas(64) GameObject {
  public:
   GameObject(World& world, std::string name);
   ~GameObject();
@@ -33,10 +33,11 @@ class GameObject {
   // Activation. Switching an object on runs the creation steps of components that never ran
   // them; switching it off stops every callback of it and its children.
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Kept up to date as flags and parents change, so asking costs nothing.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
   // Sets the own flag without running creation steps: for loaders building templates.
-  void setActiveFlag(bool active) { active_ = active; }
+  void setActiveFlag(bool active);
 
   // Hierarchy. Child order is meaningful: game code looks children up by index.
   GameObject* parent() const;  // nullptr for scene roots
@@ -93,20 +94,25 @@ class GameObject {
 
  private:
   friend class World;
-  void runPendingCreation();
+  // Works out activeInHierarchy_ again from the own flag and the parent's state, and when it
+  // changed, for the children too; the world lists or unlists started components to match.
+  void refreshActive();
 
+  // What a frame reads most (the flags, the parent chain, the transform) fills the first cache
+  // line, so a component touching its object costs one fetch.
   World* world_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  bool active_ = true;
-  bool pendingDestroy_ = false;
   GameObject* parent_ = nullptr;  // the world's hidden root for scene roots
-  std::vector<std::unique_ptr<GameObject>> children_;
-  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool activeInHierarchy_ = true;
+  bool pendingDestroy_ = false;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   std::shared_ptr<LifeFlag> life_ = std::make_shared<LifeFlag>();
+  std::vector<std::unique_ptr<GameObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::string name_;
+  std::string tag_ = "Untagged";
 };
 
 // A handle to an object or a component that turns null once its object is destroyed.
@@ -152,7 +158,7 @@ void Ref<T>::reset(T* p) {
 
 template <class T, class... Args>
 T& GameObject::addComponent(Args&&... args) {
-  return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+  return static_cast<T&>(attach(makeComponent<T>(std::forward<Args>(args)...)));
 }
 
 template <class T>

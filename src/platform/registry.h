@@ -153,7 +153,7 @@ class ComponentRegistry {
     auto kind = std::make_unique<KindSpec>();
     kind->name = name;
     kind->type = typeid(T);
-    kind->make = [] { return std::make_unique<T>(); };
+    kind->make = []() -> std::unique_ptr<Component> { return makeComponent<T>(); };
     KindSpec& ref = *kind;
     byType_[ref.type] = &ref;
     byName_[name] = &ref;

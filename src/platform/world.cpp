@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -24,7 +25,7 @@ World::World(WorldConfig config)
       shelf_(std::make_unique<GameObject>(*this, "")) {
   physicsStep_ = config_.physicsStep;
   screenSize_ = config_.screenSize;
-  shelf_->active_ = false;
+  shelf_->setActiveFlag(false);
   random_.seed(config_.seed);
   analytics_.setLog(&log_);
   capture_.setLog(&log_);
@@ -55,6 +56,7 @@ GameObject& World::createObject(std::string name, GameObject* parent) {
   p->children_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& o = *p->children_.back();
   o.parent_ = p;
+  o.activeInHierarchy_ = p->activeInHierarchy_;
   return o;
 }
 
@@ -66,7 +68,7 @@ GameObject& World::copySubtree(const GameObject& src, GameObject* parent,
                                std::vector<std::pair<const GameObject*, GameObject*>>& map) {
   GameObject& dst = createObject(src.name_, parent);
   dst.tag_ = src.tag_;
-  dst.active_ = src.active_;
+  dst.setActiveFlag(src.active_);
   dst.localPosition_ = src.localPosition_;
   dst.localRotation_ = src.localRotation_;
   dst.localScale_ = src.localScale_;
@@ -142,6 +144,7 @@ void World::adoptIntoScene(const std::vector<GameObject*>& roots) {
   for (GameObject* r : roots) {
     r->parent_ = sceneRoot_.get();
     sceneRoot_->children_.push_back(std::move(taken.at(r)));
+    r->refreshActive();
   }
   createBatch(roots);
 }
@@ -164,6 +167,7 @@ void World::createBatch(const std::vector<GameObject*>& roots) {
     // A creation step earlier in the batch may have switched this one's object off.
     if (c->created_ || !c->active()) continue;
     c->created_ = true;
+    c->awaitingStart_ = true;
     pendingFirstFrame_.emplace_back(c, c->object_->lifeRef());
     c->onCreate();
   }
@@ -194,6 +198,9 @@ void World::destroyNow(GameObject& object) {
     }
   }
   for (GameObject* o : all) o->life_->alive = false;
+  for (GameObject* o : all) {
+    for (const auto& c : o->components_) updateListing(*c);
+  }
   // From the back: objects just built (a failed load) are the last children of the shelf.
   auto& sib = object.parent_->children_;
   auto it = std::find_if(sib.rbegin(), sib.rend(), [&](const auto& p) { return p.get() == &object; });
@@ -202,46 +209,138 @@ void World::destroyNow(GameObject& object) {
 
 // --- Main loop -------------------------------------------------------------------------------
 
-void World::collectActive(GameObject& object, std::vector<Component*>& out) {
-  if (!object.active_) return;
-  for (const auto& c : object.components_) {
-    if (c->created_) out.push_back(c.get());
+void World::updateListing(Component& c) {
+  const bool on = c.object_->activeInHierarchy_ && c.object_->life_->alive;
+  if (on && c.created_ && !c.started_ && !c.awaitingStart_) {
+    c.awaitingStart_ = true;
+    pendingFirstFrame_.emplace_back(&c, c.object_->lifeRef());
   }
-  for (const auto& ch : object.children_) collectActive(*ch, out);
+  const bool listed = c.started_ && on;
+  if (listed == c.listed_) return;
+  c.listed_ = listed;
+  if (c.phases_ == 0) return;
+  if (listed) {
+    // Its place in the hierarchy order is found when the lists are next rebuilt.
+    orderDirty_ = true;
+    return;
+  }
+  for (std::size_t phase = 0; phase < passes_.size(); ++phase) {
+    std::uint32_t& slot = c.phaseSlot_[phase];
+    if (slot == Component::kNoSlot) continue;
+    passes_[phase].items[slot] = nullptr;
+    ++passes_[phase].holes;
+    slot = Component::kNoSlot;
+  }
+}
+
+void World::noteMoved(GameObject& object) {
+  if (orderDirty_ || !object.activeInHierarchy_) return;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (const auto& c : o->components_) {
+      if (c->listed_ && c->phases_ != 0) {
+        orderDirty_ = true;
+        return;
+      }
+    }
+    for (const auto& ch : o->children_) stack.push_back(ch.get());
+  }
+}
+
+void World::rebuildPasses() {
+  orderDirty_ = false;
+  ++passRebuilds_;
+  for (PassList& list : passes_) {
+    for (Component* c : list.items) {
+      if (c) c->phaseSlot_.fill(Component::kNoSlot);
+    }
+    list.items.clear();
+    list.holes = 0;
+  }
+  // Depth first, parents before children, components in the order they were added: the order
+  // every pass has always had. Switched-off branches are skipped whole.
+  std::vector<GameObject*>& stack = walkStack_;
+  stack.assign(1, sceneRoot_.get());
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (!o->activeInHierarchy_) continue;
+    for (const auto& c : o->components_) {
+      if (!c->listed_) continue;
+      for (std::size_t phase = 0; phase < passes_.size(); ++phase) {
+        if (!(c->phases_ & (1u << phase))) continue;
+        c->phaseSlot_[phase] = static_cast<std::uint32_t>(passes_[phase].items.size());
+        passes_[phase].items.push_back(c.get());
+      }
+    }
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
 }
 
 template <class Fn>
-void World::forEachActive(Fn&& fn) {
-  scratch_.clear();
-  collectActive(*sceneRoot_, scratch_);
-  // The list is a snapshot: anything created during the pass waits for the next one, and an
-  // object switched off or destroyed during the pass is skipped from then on.
-  for (std::size_t i = 0; i < scratch_.size(); ++i) {
-    Component* c = scratch_[i];
-    if (!c->object_->life_->alive || !c->active()) continue;
-    if (!c->started_) continue;
-    fn(*c);
+void World::runPass(Phase phase, Fn&& fn) {
+  if (orderDirty_ && passDepth_ == 0) rebuildPasses();
+  PassList& list = passes_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(phase)))];
+  // The length is taken first: anything switched on or made during the pass waits for the next
+  // pass, and a component switched off or destroyed during the pass has left a hole by its turn.
+  const std::size_t n = list.items.size();
+  ++passDepth_;
+  for (std::size_t i = 0; i < n; ++i) {
+    // A big scene does not fit in the caches: fetch the components a few turns ahead and their
+    // objects a little later, once the component (holding the object's address) has arrived.
+    if (i + 32 < n && list.items[i + 32]) __builtin_prefetch(list.items[i + 32]);
+    if (i + 16 < n && list.items[i + 16]) __builtin_prefetch(list.items[i + 16]->object_);
+    if (Component* c = list.items[i]) fn(*c);
+  }
+  --passDepth_;
+}
+
+void World::squeezePasses() {
+  if (passDepth_ > 0 || orderDirty_) return;
+  for (std::size_t index = 0; index < passes_.size(); ++index) {
+    PassList& list = passes_[index];
+    // Holes are squeezed out once they are an eighth of the list, so the cost stays with the
+    // components that come and go.
+    if (list.holes == 0 || list.holes * 8 < list.items.size()) continue;
+    std::size_t w = 0;
+    for (Component* c : list.items) {
+      if (!c) continue;
+      c->phaseSlot_[index] = static_cast<std::uint32_t>(w);
+      list.items[w++] = c;
+    }
+    list.items.resize(w);
+    list.holes = 0;
   }
 }
 
+std::size_t World::passSize(Phase phase) {
+  if (orderDirty_ && passDepth_ == 0) rebuildPasses();
+  const PassList& list = passes_[static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(phase)))];
+  return list.items.size() - list.holes;
+}
+
 void World::runFirstFrameSteps() {
-  // Components created during a first-frame step get theirs in this same pass.
+  // Components created during a first-frame step get theirs in this same pass. One switched off
+  // by now leaves the queue and comes back when it is switched on (see updateListing).
   for (std::size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
     auto [c, life] = pendingFirstFrame_[i];
     if (!life.alive() || c->started_) continue;
+    c->awaitingStart_ = false;
     if (!c->active()) continue;
     c->started_ = true;
+    updateListing(*c);
     c->onFirstFrame();
   }
-  // Inactive ones keep waiting for their first active frame.
-  std::erase_if(pendingFirstFrame_, [](const auto& p) { return !p.second.alive() || p.first->started_; });
+  pendingFirstFrame_.clear();
 }
 
 void World::runPhysicsStep() {
   inPhysicsStep_ = true;
   fixedTime_ += physicsStep_;
   ++physicsStepCount_;
-  forEachActive([](Component& c) { c.onPhysicsStep(); });
+  runPass(kPhysicsPhase, [](Component& c) { c.onPhysicsStep(); });
   physics_->step();
   inPhysicsStep_ = false;
 }
@@ -272,14 +371,16 @@ void World::step(float frameSeconds) {
   }
   if (steps == maxSteps && accumulator_ >= physicsStep_) accumulator_ = 0.0;
 
-  forEachActive([](Component& c) { c.onFrame(); });
+  runPass(kFramePhase, [](Component& c) { c.onFrame(); });
   runScheduled();
   tweens_.update(deltaTime_);
-  forEachActive([](Component& c) { c.onLateFrame(); });
+  runPass(kLateFramePhase, [](Component& c) { c.onLateFrame(); });
   runDestruction();
 
   if (drawHook_) drawHook_();
-  forEachActive([](Component& c) { c.onGui(); });
+  runPass(kGuiPhase, [](Component& c) { c.onGui(); });
+  // Also when a pass did not run (no physics step while paused), so holes never pile up.
+  squeezePasses();
   capture_.endOfFrame();
   prefs_.tick(unscaledDeltaTime_);
 }

@@ -11,8 +11,14 @@
 //   6. late per-frame steps
 //   7. destruction of objects marked for it (and delayed destructions that are due)
 //   8. drawing, the GUI pass, end-of-frame work (screen capture)
+// Within a pass, components run in hierarchy order (depth first, parents before children, an
+// object's components in the order they were added). The physics, per-frame, late and GUI passes
+// visit only components whose kind overrides that hook: each keeps a list that changes with the
+// scene, so a frame costs nothing for components without work in it and nothing walks the
+// whole scene unless a component with work came in or moved in the hierarchy.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -102,6 +108,11 @@ class World {
   void setTimeScale(float scale) { timeScale_ = scale < 0.0f ? 0.0f : scale; }
   long long frameCount() const { return frameCount_; }
   long long physicsStepCount() const { return physicsStepCount_; }
+  // How many components the pass visits each frame: started, switched on, alive and with work
+  // in it (kinds that do not override the pass's hook are left out).
+  std::size_t passSize(Phase phase);
+  // How often the pass lists were put in hierarchy order again by walking the scene.
+  long long passRebuilds() const { return passRebuilds_; }
 
   // The app quits or goes to the background: every created component hears onSuspend(), then
   // the preferences store is flushed.
@@ -151,10 +162,24 @@ class World {
     Ref<GameObject> object;
   };
 
+  // A pass's components: started, switched on and alive, with work in the pass, in hierarchy
+  // order; one that left is a hole (null) until the list is squeezed.
+  struct PassList {
+    std::vector<Component*> items;
+    std::size_t holes = 0;
+  };
+
   void onAttached(Component& component);
-  void collectActive(GameObject& object, std::vector<Component*>& out);
+  // Lists or unlists a component for its passes, to match whether it is started, switched on
+  // and alive, and queues a created one switched on before its first frame. Called whenever one
+  // of those changes.
+  void updateListing(Component& component);
+  // An object that stays switched on moved in the hierarchy: its listed components change place.
+  void noteMoved(GameObject& object);
+  void rebuildPasses();
   template <class Fn>
-  void forEachActive(Fn&& fn);
+  void runPass(Phase phase, Fn&& fn);
+  void squeezePasses();
   void runFirstFrameSteps();
   void runPhysicsStep();
   void runScheduled();
@@ -196,7 +221,11 @@ class World {
   long long physicsStepCount_ = 0;
   glm::ivec2 screenSize_{1080, 1920};
 
-  std::vector<Component*> scratch_;
+  std::array<PassList, kPhaseCount> passes_;
+  bool orderDirty_ = false;  // a component with work came in, or one moved: rebuild the lists
+  int passDepth_ = 0;
+  long long passRebuilds_ = 0;
+  std::vector<GameObject*> walkStack_;
   std::vector<std::pair<Component*, LifeRef>> pendingFirstFrame_;
   std::vector<Invoke> invokes_;
   std::vector<Running> routines_;

@@ -278,3 +278,127 @@ TEST(WorldStart, removes_what_writes_cut_short_left_in_the_data_folder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Per-frame work only; another kind with only a late step and one with nothing per frame.
+struct Ticker : Component {
+  static inline std::vector<std::string>* log = nullptr;
+  std::string label;
+  std::function<void()> onTick;
+  void onFirstFrame() override { log->push_back(label + ":first"); }
+  void onFrame() override {
+    log->push_back(label + ":frame");
+    if (onTick) onTick();
+  }
+};
+struct LateOnly : Component {
+  void onLateFrame() override {}
+};
+struct Idle : Component {};
+
+}  // namespace
+
+TEST(Passes, visit_only_kinds_with_work_and_follow_activation_and_destruction) {
+  World w(headless());
+  std::vector<std::string> log;
+  Ticker::log = &log;
+  GameObject& group = w.createObject("G");
+  GameObject& a = w.createObject("A", &group);
+  a.addComponent<Ticker>().label = "a";
+  a.addComponent<LateOnly>();
+  a.addComponent<Idle>();
+  w.createObject("B", &group).addComponent<Idle>();
+  w.step();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::size_t frame, late;
+  };
+  const std::vector<Case> cases = {
+      {"as built", [] {}, 1, 1},
+      {"parent switched off", [&] { group.setActive(false); }, 0, 0},
+      {"own flag off under an inactive parent", [&] { a.setActive(false); }, 0, 0},
+      {"parent on, own flag still off", [&] { group.setActive(true); }, 0, 0},
+      {"own flag on", [&] { a.setActive(true); }, 1, 1},
+      {"moved under an inactive object", [&] { a.setParent(&w.createObject("Off")); w.find("Off")->setActive(false); }, 0, 0},
+      {"moved back", [&] { a.setParent(&group); }, 1, 1},
+      {"destroyed", [&] { w.destroy(group); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    w.step();
+    EXPECT_EQ(w.passSize(kFramePhase), c.frame) << c.what;
+    EXPECT_EQ(w.passSize(kLateFramePhase), c.late) << c.what;
+    EXPECT_EQ(w.passSize(kPhysicsPhase), 0u) << c.what;
+    EXPECT_EQ(w.passSize(kGuiPhase), 0u) << c.what;
+  }
+  // Started once, however often it came and went.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:first"), 1);
+  Ticker::log = nullptr;
+}
+
+TEST(Passes, changes_during_a_pass_take_effect_as_the_frame_order_says) {
+  World w(headless());
+  std::vector<std::string> log;
+  Ticker::log = &log;
+  GameObject& first = w.createObject("First");
+  GameObject& second = w.createObject("Second");
+  GameObject& third = w.createObject("Third");
+  Ticker& t1 = first.addComponent<Ticker>();
+  t1.label = "1";
+  second.addComponent<Ticker>().label = "2";
+  third.addComponent<Ticker>().label = "3";
+  w.step();
+  log.clear();
+
+  // Switched off during the pass before its turn: skipped at once. A new object made during the
+  // pass starts next frame, before its first per-frame step, and takes its place in the
+  // hierarchy: under the first object, so before the third.
+  t1.onTick = [&] {
+    second.setActive(false);
+    GameObject& late = w.createObject("Late", &first);
+    late.addComponent<Ticker>().label = "new";
+    t1.onTick = nullptr;
+  };
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"1:frame", "3:frame"}));
+  log.clear();
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"new:first", "1:frame", "new:frame", "3:frame"}));
+  log.clear();
+
+  // Switched back on: in its old place, not started again. Moved: in its new place.
+  second.setActive(true);
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"1:frame", "new:frame", "2:frame", "3:frame"}));
+  log.clear();
+  w.find("First/Late")->setParent(&third);
+  w.step();
+  EXPECT_EQ(log, (std::vector<std::string>{"1:frame", "2:frame", "3:frame", "new:frame"}));
+  log.clear();
+
+  // Switched off before its first frame: starts when it is first on for a frame.
+  GameObject& shy = w.createObject("Shy");
+  shy.addComponent<Ticker>().label = "shy";
+  shy.setActive(false);
+  w.step();
+  w.step();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "shy:first"), 0);
+  shy.setActive(true);
+  w.step();
+  w.step();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "shy:first"), 1);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "shy:frame"), 2);
+
+  // After many that came and went, the pass visits exactly those still on.
+  for (int i = 0; i < 200; ++i) {
+    GameObject& o = w.createObject("Churn");
+    o.addComponent<Ticker>().label = "churn";
+    w.step();
+    w.destroy(o);
+  }
+  w.step();
+  EXPECT_EQ(w.passSize(kFramePhase), 5u);
+  Ticker::log = nullptr;
+}
