@@ -113,16 +113,23 @@ bool Ui::isFingerOverUi(int fingerId) const {
 }
 
 Button* Ui::buttonAt(glm::vec2 screen) const {
-  Button* found = nullptr;
+  // The topmost element under the point takes the press: a button, or an image or text that
+  // catches rays, which hands it to the button it belongs to, if any. So a panel drawn over a
+  // button keeps the taps on it from reaching the button beneath.
+  GameObject* top = nullptr;
   for (std::size_t i = 0; i < world_.rootCount(); ++i) {
     forEachActiveObject(*world_.root(i), [&](GameObject& o) {
-      auto* b = o.getComponent<Button>();
-      if (!b || !b->created()) return;
+      const auto* b = o.getComponent<Button>();
+      const auto* img = o.getComponent<Image>();
+      const auto* txt = o.getComponent<Text>();
+      if (!(b && b->created()) && !(img && img->raycastTarget) && !(txt && txt->raycastTarget)) return;
       const Canvas* canvas = canvasOf(o);
-      if (canvas && rectOf(o).contains(screenToCanvas(*canvas, screen))) found = b;  // topmost wins
+      if (canvas && canvas->active() && rectOf(o).contains(screenToCanvas(*canvas, screen))) top = &o;
     });
   }
-  return found;
+  for (GameObject* o = top; o; o = o->parent())
+    if (auto* b = o->getComponent<Button>(); b && b->created()) return b;
+  return nullptr;
 }
 
 void Ui::beginFrame() {

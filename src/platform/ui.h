@@ -121,6 +121,8 @@ class Ui {
   void beginFrame();
 
  private:
+  // The button that a press at this point reaches, or null when the topmost element there is not
+  // part of one.
   Button* buttonAt(glm::vec2 screen) const;
   World& world_;
   Ref<Button> pressedButton_;

@@ -10,6 +10,7 @@
 #include "support/fn_input.h"
 #include "support/game_fixture.h"
 #include "support/layout_check.h"
+#include "tools/setting_control.h"
 #include "upgrades/extend.h"
 #include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
@@ -264,6 +265,25 @@ TEST_F(ShopFixture, a_press_on_the_panel_between_its_buttons_belongs_to_the_pane
     steps(1);
     input.fn = nullptr;
   }
+}
+
+TEST_F(ShopFixture, a_tap_on_the_settings_panel_over_the_shop_buys_nothing_beneath_it) {
+  begin();
+  walkTo(shop("Manager").position());
+  steps(kFrames / 2);
+  engine::GameObject& settings = *world->find("HUD/Canvas/SetPanel");
+  world->find("HUD/Canvas/SetBtn")->getComponent<SettingControl>()->OpenSet();
+  // The "Vibration" label lies over the fuel stock card.
+  const glm::vec2 label(420, 590);
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    if (frame - base == 1) out.press(label);
+    if (frame - base == 2) out.release(label);
+  };
+  steps(3);
+  EXPECT_EQ(M_Coin::Coin(), 1000);
+  EXPECT_EQ(LevelUpManager::allLevel[1][0], 0);
+  EXPECT_TRUE(settings.activeSelf());  // a tap on the panel is a tap on the UI
 }
 
 TEST_F(ShopFixture, zones_answer_only_the_player_root) {
