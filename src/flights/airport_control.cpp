@@ -163,7 +163,7 @@ void AirportControl::FlyOne() {
         });
     self->InsMoney(*flying, 10);
     auto& q = self->airports;
-    q.erase(std::find(q.begin(), q.end(), flying));
+    if (auto it = std::find(q.begin(), q.end(), flying); it != q.end()) q.erase(it);
     self->invoke("WaitMove", 2.0f);
     self->world().tweens().timer(5.0f, self->gameObject().lifeRef()).onComplete([self] {
       if (!self) return;

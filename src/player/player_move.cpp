@@ -223,7 +223,11 @@ void PlayerMove::Register(engine::ComponentRegistry& r) {
       .field("progressImg", &PlayerMove::progressImg)
       .field("bz1", &PlayerMove::bz1)
       .field("bz2", &PlayerMove::bz2)
-      .field("paid", &PlayerMove::paid);
+      .field("paid", &PlayerMove::paid)
+      .check([](const PlayerMove& p, engine::LayoutCheck& out) {
+        // The flight controls point the player to their send points through it.
+        if (!p.target) out.problem("target", "must be set: the guide pointer (a Target)");
+      });
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "flights/wing_fixture.h"
 #include "guidance/target.h"
+#include "passengers/ai_cus_ins.h"
 
 using namespace game;
 using testing_support::WingFixture;
@@ -27,11 +28,20 @@ class FlightControl : public WingFixture {
     LevelUpManager::allLevel[static_cast<int>(LevelUpName::planeSpeed)][0] = level;
   }
   float distanceToSlot(int plane, int s) const { return glm::distance(planeObject(plane).position(), slot(s)); }
+  // A bus stop out of service keeps the order it gets: with the stop taken out of service, its
+  // kept order shows whether the wing called passengers again.
+  AICusIns& stop() const { return *control->insCus; }
+  void forgetOrders() const {
+    stop().gameObject().parent()->setActive(false);
+    stop().waitIns = false;
+  }
+  bool called() const { return stop().waitIns && stop().waitNum == AirportControl::flyNum; }
 };
 
 }  // namespace
 
 TEST_F(FlightControl, starts_with_one_plane_at_slot_zero_and_boarding_open) {
+  EXPECT_TRUE(stop().gameObject().child(1)->activeSelf());  // the bus brings the first ten
   ASSERT_EQ(control->airports.size(), 1u);
   EXPECT_EQ(control->airports[0].get(), &planeObject(0));
   EXPECT_EQ(control->waitPos.size(), 1u);
@@ -95,6 +105,7 @@ TEST_F(FlightControl, one_plane_squashes_flies_pays_and_owes_the_passengers_unti
   ready();
   engine::GameObject& p = planeObject(0);
   const glm::vec3 scale = p.localScale();
+  forgetOrders();
   send();
   EXPECT_FALSE(control->AddOilForFirst(&barrel()));  // departed: no fuel
   seconds(1.7f);
@@ -116,6 +127,7 @@ TEST_F(FlightControl, one_plane_squashes_flies_pays_and_owes_the_passengers_unti
   seconds(0.1f);
   EXPECT_TRUE(control->isWaitCus);
   EXPECT_TRUE(control->delayInsCus);  // no plane to board: the passengers are owed
+  EXPECT_FALSE(called());
   EXPECT_FALSE(control->IsWaitCus());
   EXPECT_FALSE(control->AddOilForFirst(&barrel()));
 
@@ -128,6 +140,7 @@ TEST_F(FlightControl, one_plane_squashes_flies_pays_and_owes_the_passengers_unti
   EXPECT_FALSE(p.child(2)->activeSelf());
   EXPECT_EQ(plane(0).Label()->text, "0/10");
   EXPECT_FALSE(control->delayInsCus);
+  EXPECT_TRUE(called());  // the owed passengers, on the return
   EXPECT_TRUE(control->IsWaitCus());
   EXPECT_TRUE(control->oilNotAdd);
   EXPECT_FALSE(control->AddOilForFirst(&barrel()));  // not for 2 s after the return
@@ -144,6 +157,7 @@ TEST_F(FlightControl, with_two_planes_the_second_moves_up_at_four_seconds_and_bo
   ASSERT_TRUE(planeObject(1).activeSelf());
   EXPECT_LT(distanceToSlot(1, 1), 1e-5f);
   ready();
+  forgetOrders();
   send();
   seconds(3.95f);
   EXPECT_LT(distanceToSlot(1, 1), 1e-5f);
@@ -151,10 +165,12 @@ TEST_F(FlightControl, with_two_planes_the_second_moves_up_at_four_seconds_and_bo
   EXPECT_NEAR(glm::distance(planeObject(1).position(), (slot(0) + slot(1)) * 0.5f), 0.0f, 0.05f);
   seconds(1.45f);  // t = 6.95
   EXPECT_FALSE(control->isWaitCus);
+  EXPECT_FALSE(called());
   seconds(0.1f);
   EXPECT_LT(distanceToSlot(1, 0), 1e-4f);
   EXPECT_TRUE(control->IsWaitCus());
-  EXPECT_FALSE(control->delayInsCus);  // called for the second plane
+  EXPECT_TRUE(called());  // ten for the second plane
+  EXPECT_FALSE(control->delayInsCus);
   EXPECT_TRUE(control->AddOilForFirst(&barrel()));
   EXPECT_EQ(plane(1).oriNum, 1);
   // The first comes back behind it, to slot 1, with no fuel pause.

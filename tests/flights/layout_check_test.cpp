@@ -66,3 +66,21 @@ TEST(FlightLayout, each_add_plane_zone_of_the_wing_needs_a_plane_and_a_stand_slo
   EXPECT_TRUE(has(p, "Wing: AirportControl: the wing has 2 addPlane zones: child 0 needs 3 planes, it holds 2"));
   EXPECT_TRUE(has(p, "child 1 holds 2 stand slots for 3 planes"));
 }
+
+TEST(FlightLayout, the_player_needs_its_guide_pointer) {
+  struct Case {
+    const char* target;  // the field's value in the file, or null to leave it out
+    const char* expected;
+  } cases[] = {{nullptr, "PlayerMove.target: missing required field"},
+               {"null", "PlayerMove.target: must be set: the guide pointer"},
+               {"\"./Model\"", "PlayerMove.target: the object has no component of the expected kind"},
+               {"\"./Guide\"", nullptr}};
+  for (const auto& c : cases) {
+    const std::string target = c.target ? std::string(R"("target": )") + c.target + ", " : "";
+    const auto p = problems(R"({"objects": [{"name": "PlayerRoot", "components": [{"type": "PlayerMove", )" + target +
+                            R"("anm": "./Model"}], "children": [
+        {"name": "Model", "components": [{"type": "Animator"}]}, {"name": "Guide", "components": [{"type": "Target"}]}]}]})");
+    if (c.expected) EXPECT_TRUE(has(p, c.expected)) << (c.target ? c.target : "(none)");
+    else EXPECT_TRUE(p.empty()) << p.front();
+  }
+}
