@@ -60,6 +60,7 @@ TEST_F(FlightControl, starts_with_one_plane_at_slot_zero_and_boarding_open) {
 }
 
 TEST_F(FlightControl, readiness_is_seen_within_a_fifth_of_a_second_and_the_guide_points_to_the_send_point) {
+  player->setPosition(departure() + glm::vec3(5, 0, 0));  // beside the pad, off the plane's line
   fuel(6);
   board(10);
   EXPECT_FALSE(control->IsWaitCus());  // boarding closed after the tenth
@@ -82,7 +83,9 @@ TEST_F(FlightControl, readiness_is_seen_within_a_fifth_of_a_second_and_the_guide
   EXPECT_FALSE(guided());
   EXPECT_FALSE(control->isWait);
   EXPECT_FALSE(control->isWaitOil);
-  EXPECT_TRUE(PlayerMove::playerMove->Flying());  // the plane ride
+  EXPECT_TRUE(PlayerMove::playerMove->Flying());  // the plane ride, facing the plane it sends
+  const engine::GameObject& model = *player->child(0);
+  EXPECT_LT(glm::distance(model.forward(), glm::normalize(planeObject(0).position() - model.position())), 1e-4f);
   steps(1);
   control->PlayerInForward(departure());  // nothing left to send
   seconds(3.0f);
