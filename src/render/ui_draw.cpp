@@ -286,10 +286,16 @@ void buildCanvasList(engine::World& world, const Font& font, ButtonSprings& spri
 
 void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm::vec3 cameraPosition,
                     glm::vec3 cameraRight, glm::vec3 cameraUp, UiDrawList& out) {
+  // Depth along the view, not distance: the parts of a panel that faces the camera (its
+  // background, a gauge on it, a label) lie at one depth and draw in hierarchy order, however
+  // far from the panel's centre they sit.
+  const glm::vec3 forward = glm::cross(cameraRight, cameraUp);
+  const bool hasForward = glm::dot(forward, forward) > 1e-12f;
   std::vector<std::pair<float, const WorldLabel*>> order;
   order.reserve(labels.size());
   for (const WorldLabel& l : labels) {
-    order.emplace_back(glm::length(glm::vec3(l.world[3]) - cameraPosition), &l);
+    const glm::vec3 to = glm::vec3(l.world[3]) - cameraPosition;
+    order.emplace_back(hasForward ? glm::dot(to, glm::normalize(forward)) : glm::length(to), &l);
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
     // Farthest first; a label and its children (the same spot) keep hierarchy order.

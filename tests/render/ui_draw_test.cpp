@@ -212,6 +212,37 @@ TEST_F(RenderUi, world_labels_face_the_camera_and_draw_farthest_first) {
   }
 }
 
+TEST_F(RenderUi, the_parts_of_a_panel_facing_the_camera_draw_in_hierarchy_order_wherever_they_sit_on_it) {
+  // A plane's display: the backdrop, then a gauge above its centre and a label below it, all in
+  // the camera's plane. Nearer or farther from the eye by a hair, they must not swap.
+  const glm::vec3 right(1, 0, 0), up(0, 0.6f, 0.8f), eye(0, 10, -7);
+  const glm::vec3 centre(0, 2, 20);
+  auto& panel = world.createObject("Panel");
+  panel.setLocalPosition(centre);
+  panel.addComponent<engine::UiRect>().size = {1.5f, 0.76f};
+  panel.addComponent<engine::Image>().sprite = "rounded";
+  auto& gauge = world.createObject("Gauge", &panel);
+  gauge.setLocalPosition(up * 0.2f);
+  gauge.addComponent<engine::UiRect>().size = {1.0f, 0.13f};
+  gauge.addComponent<engine::Image>().sprite = "rounded";
+  auto& dot = world.createObject("Icon", &panel);
+  dot.setLocalPosition(-up * 0.2f - right * 0.5f);
+  dot.addComponent<engine::UiRect>().size = {0.1f, 0.1f};
+  dot.addComponent<engine::Image>().sprite = "circle";
+  auto label = [](engine::GameObject& o, std::size_t order) {
+    return render::WorldLabel{o.worldMatrix(), &o, nullptr, o.getComponent<engine::Image>(), order};
+  };
+  std::vector<render::WorldLabel> labels = {label(dot, 2), label(gauge, 1), label(panel, 0)};
+  ASSERT_GT(glm::length(gauge.position() - eye), glm::length(centre - eye) + 1e-3f);  // farther than the panel
+  render::UiDrawList list;
+  render::buildLabelList(labels, *testing_support::shippedFont().font, eye, right, up, list);
+  ASSERT_EQ(list.vertices.size(), 12u);
+  auto middle = [&](std::size_t quad) { return (list.vertices[quad * 4].position + list.vertices[quad * 4 + 2].position) * 0.5f; };
+  EXPECT_LT(glm::length(middle(0) - centre), 1e-4f);
+  EXPECT_LT(glm::length(middle(1) - gauge.position()), 1e-4f);
+  EXPECT_LT(glm::length(middle(2) - dot.position()), 1e-4f);
+}
+
 TEST_F(RenderUi, a_world_image_that_does_not_face_the_camera_lies_in_its_objects_plane) {
   auto& pad = world.createObject("Fill");
   pad.setLocalPosition({3, 0.02f, 4});
