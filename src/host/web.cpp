@@ -118,6 +118,7 @@ class WebGame {
                           {"paused", loop_->paused()},
                           {"coins", world_->prefs().getInt("Coin", -1)},
                           {"haptic_pulses", world_->haptics().pulseCount()},
+                          {"haptics_on", world_->haptics().enabled()},
                           {"screen", {world_->screenSize().x, world_->screenSize().y}},
                           {"saves_dirty", world_->prefs().dirty()},
                           {"saves_settled", storage_->settled()}};

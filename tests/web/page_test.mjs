@@ -2,31 +2,15 @@
 // puppeteer-core against a server started here on a free loopback port. Usage:
 //   node tests/web/page_test.mjs build/web
 // Prints one line per check and "N passed, N failed" last; exits 1 if any check failed.
-import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
+import {serve} from './serve.mjs';
+
 const root = path.resolve(process.argv[2] || 'build/web');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.data': 'application/octet-stream'};
-
-function serve(dir) {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(dir, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
-                        'Content-Length': fs.statSync(file).size});
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 let passed = 0, failed = 0;
 function check(ok, what, detail = '') {
@@ -34,8 +18,10 @@ function check(ok, what, detail = '') {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
 }
 
+// The game's state, with the vibrations asked of the browser so far read in the same breath.
 async function state(page) {
-  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._airport_state())));
+  return page.evaluate(() => Object.assign(JSON.parse(Module.UTF8ToString(Module._airport_state())),
+                                           {vibrations: window.vibrations || []}));
 }
 // Software WebGL on a busy machine can be slow: the waits are for game frames, not for time.
 async function running(page, timeout = 180000) {
@@ -103,6 +89,12 @@ const browser = await puppeteer.launch({executablePath: chromium, headless: true
 
 try {
   const page = await browser.newPage();
+  // The vibrations the game asks for, in place of a motor headless Chromium does not have.
+  await page.evaluateOnNewDocument(() => {
+    window.vibrations = [];
+    Object.defineProperty(Navigator.prototype, 'vibrate', {
+      configurable: true, value(pattern) { window.vibrations.push(pattern); return true; }});
+  });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => console.log(`  page ${m.type()}: ${m.text()}`));
@@ -140,9 +132,39 @@ try {
 
   // The developer key adds 1000 coins; hiding the page (a phone user switching apps) pauses
   // the game and puts the saves into the browser's storage at once.
+  // (A pulse while the game starts comes before the page can vibrate: count from here.)
+  const before1 = await state(page);
   await page.keyboard.press('KeyC');
   s = await until(page, (t) => t.coins === 2000);
   check(s.coins === 2000, 'the C key adds coins', String(s.coins));
+  const buzzed = s.vibrations.slice(before1.vibrations.length);
+  check(s.haptic_pulses > before1.haptic_pulses && buzzed.length === s.haptic_pulses - before1.haptic_pulses &&
+        buzzed.every((ms) => ms > 0 && ms <= 50),
+        'each selection pulse is one short vibration',
+        `${s.haptic_pulses - before1.haptic_pulses} pulses, vibrations ${JSON.stringify(buzzed)}`);
+
+  // A finger on the settings button (top right) is over the UI: no joystick, the player stays;
+  // lifting it opens the settings, whose switch turns vibration off.
+  const gear = [166, 15], toggle = [125, 98];
+  await page.touchscreen.touchStart(...gear);
+  const pressed = await until(page, (t) => t.frames > s.frames + 3);
+  for (let i = 1; i <= 4; i++) {
+    await page.touchscreen.touchMove(gear[0] - 1.5 * i, gear[1]);  // far enough to walk, still on it
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  const held = await until(page, (t) => t.frames > pressed.frames + 20);
+  await page.touchscreen.touchEnd();
+  const stayed = Math.hypot(held.player[0] - pressed.player[0], held.player[2] - pressed.player[2]);
+  check(stayed < 0.05, 'a finger on a button is over the UI and does not walk', `moved ${stayed.toFixed(3)}`);
+  await until(page, (t) => t.frames > held.frames + 5);
+  await page.touchscreen.tap(...toggle);
+  s = await until(page, (t) => !t.haptics_on, 20000);
+  check(!s.haptics_on, 'the settings button opens the settings and their switch turns vibration off');
+  const off = s;
+  await page.keyboard.press('KeyC');
+  s = await until(page, (t) => t.coins === 3000);
+  check(s.coins === 3000 && s.haptic_pulses === off.haptic_pulses && s.vibrations.length === off.vibrations.length,
+        'with vibration off a pulse does not vibrate', JSON.stringify(s));
   await page.evaluate(() => {
     Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
     Object.defineProperty(document, 'hidden', {value: true, configurable: true});
@@ -155,15 +177,28 @@ try {
   await new Promise((r) => setTimeout(r, 300));
   check((await state(page)).frames === frames, 'nothing steps while hidden');
 
+  // Installed: the service worker keeps the page, so with the server gone it starts all the same.
+  const worker = await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
+                                            {timeout: 60000, polling: 200}).then(() => true, () => false);
+  check(worker, 'the service worker keeps an offline copy');
+
   await page.reload();
   s = await running(page);
-  check(s.coins === 2000, 'a reload keeps every coin', String(s.coins));
+  check(s.coins === 3000, 'a reload keeps every coin', String(s.coins));
+  check(!s.haptics_on, 'a reload keeps vibration off');
+
+  await new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  await page.setOfflineMode(true);
+  await page.reload();
+  s = await running(page);
+  check(s.coins === 3000, 'offline, the page starts from its copy with the saves', String(s.coins));
   check(errors.length === 0, 'no script errors', errors.join('; '));
 } catch (e) {
   check(false, 'the page runs', String(e && e.stack || e));
 } finally {
   await browser.close();
   server.close();
+  server.closeAllConnections();
   fs.rmSync(profile, {recursive: true, force: true});
 }
 
