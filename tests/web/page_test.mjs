@@ -5,6 +5,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
 import {serve} from './serve.mjs';
@@ -79,6 +80,15 @@ async function pixels(browser, png) {
   await blank.close();
   return stats;
 }
+
+// What a phone downloads, compressed as a server with brotli sends it: every file of the page.
+function files(dir) {
+  return fs.readdirSync(dir, {withFileTypes: true}).flatMap((e) =>
+    e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
+}
+const compressed = files(root).reduce((sum, f) => sum + zlib.brotliCompressSync(fs.readFileSync(f), {
+  params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11}}).length, 0);
+check(compressed <= 1 << 20, 'the download is at most 1 MB with brotli', `${compressed} bytes`);
 
 const server = await serve(root);
 const url = `http://127.0.0.1:${server.address().port}/`;
@@ -176,6 +186,21 @@ try {
   const frames = s.frames;
   await new Promise((r) => setTimeout(r, 300));
   check((await state(page)).frames === frames, 'nothing steps while hidden');
+  await new Promise((r) => setTimeout(r, 1500));
+  const shown = Date.now();
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'visibilityState', {value: 'visible', configurable: true});
+    Object.defineProperty(document, 'hidden', {value: false, configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  const back = await until(page, (t) => !t.paused && t.frames > frames + 3, 20000);
+  // Game time since: no more than the wall time since it was shown (the away time, counted,
+  // would add a whole second, the longest step).
+  const since = (Date.now() - shown) / 1000;
+  check(!back.paused && back.frames > frames + 3 && back.time - s.time < since + 0.5 && back.coins === 3000 &&
+        Math.hypot(back.player[0] - s.player[0], back.player[2] - s.player[2]) < 0.01,
+        'shown again, it plays on where it was; the time away is not game time',
+        `${JSON.stringify(s)} then ${JSON.stringify(back)}`);
 
   // Installed: the service worker keeps the page, so with the server gone it starts all the same.
   const worker = await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
@@ -186,6 +211,19 @@ try {
   s = await running(page);
   check(s.coins === 3000, 'a reload keeps every coin', String(s.coins));
   check(!s.haptics_on, 'a reload keeps vibration off');
+
+  // A browser without WebGL 2 gets a plain message in place of the game.
+  const old = await browser.newPage();
+  await old.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  await old.goto(url);
+  const told = await old.$eval('#status', (e) => e.textContent);
+  check(/no WebGL 2/.test(told), 'without WebGL 2 the page says so', told);
+  await old.close();
 
   await new Promise((r) => { server.close(r); server.closeAllConnections(); });
   await page.setOfflineMode(true);

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Frames per second of the game at 720x1280 as it starts, the web page in headless Chromium
+# (software WebGL 2) beside the native window (Mesa's software renderer under Xvfb) on this
+# machine. Builds both first. Usage: scripts/web-bench.sh [seconds]  (how long the page is
+# measured, 10 by default; the native benchmark keeps its own time)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-10}"
+case "$seconds" in
+  ''|*[!0-9]*|0) echo "web-bench.sh: seconds must be a positive whole number, not \"$seconds\"" >&2; exit 2 ;;
+esac
+
+scripts/deps.sh --web
+scripts/web.sh
+cmake --preset release >/dev/null
+cmake --build --preset release --target airport_bench -j "${AIRPORT_JOBS:-4}"
+
+if [ -z "${DISPLAY:-}" ]; then
+  display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY="$display"
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+    sleep 0.1
+  done
+fi
+
+native="$(LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/airport_bench \
+  --benchmark_filter='BM_RenderWindowFrame/scene:0' --benchmark_format=json 2>/dev/null |
+  python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print("native_window_fps %.1f frame_ms %.2f %s" % (b["fps"], b["frame_ms"], b.get("label","")))')"
+web="$(node tests/web/page_bench.mjs build/web "$seconds")"
+echo "$native"
+echo "$web"
