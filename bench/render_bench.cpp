@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <unistd.h>
 
@@ -192,28 +193,42 @@ BENCHMARK(BM_RenderWindowFrame)
     ->MinTime(3.0);
 
 // From start to the first frame on screen: the world made and its scene loaded as the app does
-// it, the window and renderer opened, one frame drawn and presented. Later launches, with what
-// the first one left in the data folder.
+// it, the window and renderer opened, one frame drawn and presented. The time is that of later
+// launches, with what the first one left in the data folder; the first is a counter.
 static void BM_FirstFrame(benchmark::State& state) {
   if (!haveDisplay(state)) return;
   std::string error;
-  for (auto _ : state) {
+  // Seconds from start to the first frame, or a negative number when something failed.
+  const auto launch = [&]() -> double {
     const auto start = Clock::now();
     auto world = startWorld({});
     if (!world) {
-      state.SkipWithError("the game did not start");
-      return;
+      error = "the game did not start";
+      return -1.0;
     }
     host::WindowOptions options;
     options.size = kPhone;
     auto window = host::Window::open(*world, options, &error);
-    if (!window) {
+    if (!window) return -1.0;
+    window->frame(1.0f / 60.0f);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  // The very first launch fills the data folder's cache; it is reported on its own.
+  std::filesystem::remove_all(benchData.dir / "cache");
+  const double firstLaunch = launch();
+  if (firstLaunch < 0.0) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds = launch();
+    if (seconds < 0.0) {
       state.SkipWithError(error.c_str());
       return;
     }
-    window->frame(1.0f / 60.0f);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    state.SetIterationTime(seconds);
   }
+  state.counters["first_launch_ms"] = firstLaunch * 1e3;
 }
 BENCHMARK(BM_FirstFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 

@@ -146,7 +146,8 @@ struct Window::Impl {
       const auto* version = reinterpret_cast<const char*>(render::gl::GetString(GL_VERSION));
       const auto* name = reinterpret_cast<const char*>(render::gl::GetString(GL_RENDERER));
       description = std::string(version ? version : "?") + " on " + (name ? name : "?");
-      renderer = render::Renderer::create(world.resources().dir(), !es, &why);
+      const auto& data = world.config().dataDir;
+      renderer = render::Renderer::create(world.resources().dir(), !es, &why, data.empty() ? data : data / "cache");
       if (renderer) {
         renderer->setQuality(options.quality);
         break;

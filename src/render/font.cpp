@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+
+#include "platform/files.h"
 
 namespace render {
 
@@ -54,24 +58,160 @@ bool plausibleFont(const std::vector<std::uint8_t>& d) {
   return true;
 }
 
+// The baked atlas kept in the data folder, so later launches skip the distance fields. The
+// file is checked as hostile input: a wrong size, count, number or glyph box means a new bake.
+constexpr char kCacheMagic[8] = {'A', 'I', 'R', 'F', 'O', 'N', 'T', '1'};
+// Part of the key: bumped whenever the bake (glyph set, sizes, field) changes.
+constexpr std::uint64_t kBakeVersion = 1;
+constexpr std::size_t kMaxCacheBytes = 32u << 20;
+constexpr int kMaxAtlasSide = 4096;
+constexpr std::uint32_t kMaxGlyphs = 4096;
+constexpr std::uint32_t kMaxKerningPairs = 1u << 20;
+
+std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n, std::uint64_t h = 14695981039346656037ull) {
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ data[i]) * 1099511628211ull;
+  return h;
+}
+
+std::uint64_t cacheKey(const std::vector<std::uint8_t>& ttf) {
+  const std::uint64_t settings[] = {kBakeVersion, kPadding, kOnEdge, static_cast<std::uint64_t>(kDistanceScale * 1000)};
+  const std::uint64_t h = fnv1a(ttf.data(), ttf.size());
+  return fnv1a(reinterpret_cast<const std::uint8_t*>(settings), sizeof(settings), h);
+}
+
+class ByteWriter {
+ public:
+  template <class T>
+  void put(const T& v) {
+    const auto* p = reinterpret_cast<const char*>(&v);
+    out.append(p, sizeof(T));
+  }
+  std::string out;
+};
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::string_view in) : in_(in) {}
+  template <class T>
+  bool get(T& v) {
+    if (in_.size() - at_ < sizeof(T)) return false;
+    std::memcpy(&v, in_.data() + at_, sizeof(T));
+    at_ += sizeof(T);
+    return true;
+  }
+  bool getFloat(float& v) { return get(v) && std::isfinite(v); }
+  std::size_t left() const { return in_.size() - at_; }
+  const char* here() const { return in_.data() + at_; }
+
+ private:
+  std::string_view in_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
+
+std::optional<Font> Font::readCache(const std::filesystem::path& file, std::uint64_t key) {
+  const auto bytes = engine::readFileLimited(file, kMaxCacheBytes, nullptr);
+  if (!bytes) return std::nullopt;
+  ByteReader r(*bytes);
+  char magic[8];
+  std::uint64_t storedKey = 0;
+  Font font;
+  std::uint32_t glyphCount = 0, kernCount = 0;
+  if (!r.get(magic) || std::memcmp(magic, kCacheMagic, sizeof magic) != 0 || !r.get(storedKey) || storedKey != key)
+    return std::nullopt;
+  if (!r.get(font.atlasWidth_) || !r.get(font.atlasHeight_) || !r.getFloat(font.bakeSize_) ||
+      !r.getFloat(font.ascent_) || !r.getFloat(font.capHeight_) || !r.getFloat(font.lineHeight_) ||
+      !r.getFloat(font.distancePerTexel_) || !r.get(glyphCount) || !r.get(kernCount))
+    return std::nullopt;
+  if (font.atlasWidth_ < 1 || font.atlasWidth_ > kMaxAtlasSide || font.atlasHeight_ < 1 ||
+      font.atlasHeight_ > kMaxAtlasSide || glyphCount > kMaxGlyphs || kernCount > kMaxKerningPairs ||
+      !(font.bakeSize_ > 0.0f))
+    return std::nullopt;
+  const glm::vec2 atlas(font.atlasWidth_, font.atlasHeight_);
+  for (std::uint32_t i = 0; i < glyphCount; ++i) {
+    std::uint32_t cp = 0;
+    Glyph g;
+    if (!r.get(cp) || !r.getFloat(g.offset.x) || !r.getFloat(g.offset.y) || !r.getFloat(g.extent.x) ||
+        !r.getFloat(g.extent.y) || !r.getFloat(g.uv.x) || !r.getFloat(g.uv.y) || !r.getFloat(g.advance))
+      return std::nullopt;
+    if (g.extent.x < 0.0f || g.extent.y < 0.0f || g.uv.x < 0.0f || g.uv.y < 0.0f || g.uv.x + g.extent.x > atlas.x ||
+        g.uv.y + g.extent.y > atlas.y)
+      return std::nullopt;
+    font.glyphs_[cp] = g;
+  }
+  for (std::uint32_t i = 0; i < kernCount; ++i) {
+    std::uint64_t pair = 0;
+    float k = 0.0f;
+    if (!r.get(pair) || !r.getFloat(k)) return std::nullopt;
+    font.kerning_[pair] = k;
+  }
+  const auto texels = static_cast<std::size_t>(font.atlasWidth_) * static_cast<std::size_t>(font.atlasHeight_);
+  if (r.left() != texels) return std::nullopt;
+  font.atlas_.assign(reinterpret_cast<const std::uint8_t*>(r.here()),
+                     reinterpret_cast<const std::uint8_t*>(r.here()) + texels);
+  return font;
+}
+
+bool Font::writeCache(const std::filesystem::path& file, std::uint64_t key) const {
+  ByteWriter w;
+  w.put(kCacheMagic);
+  w.put(key);
+  w.put(atlasWidth_);
+  w.put(atlasHeight_);
+  for (float v : {bakeSize_, ascent_, capHeight_, lineHeight_, distancePerTexel_}) w.put(v);
+  w.put(static_cast<std::uint32_t>(glyphs_.size()));
+  w.put(static_cast<std::uint32_t>(kerning_.size()));
+  for (const auto& [cp, g] : glyphs_) {
+    w.put(cp);
+    for (float v : {g.offset.x, g.offset.y, g.extent.x, g.extent.y, g.uv.x, g.uv.y, g.advance}) w.put(v);
+  }
+  for (const auto& [pair, k] : kerning_) {
+    w.put(pair);
+    w.put(k);
+  }
+  w.out.append(reinterpret_cast<const char*>(atlas_.data()), atlas_.size());
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  engine::removeStaleTempFiles(file.parent_path());  // of a launch cut short while writing it
+  return engine::atomicWriteFile(file, w.out, nullptr);
+}
 
 std::filesystem::path Font::defaultPath(const std::filesystem::path& resourceDir) {
   return resourceDir / "fonts" / "Comfortaa-Bold.ttf";
 }
 
-std::optional<Font> Font::load(const std::filesystem::path& file, std::string* error) {
-  Font font;
+std::optional<Font> Font::load(const std::filesystem::path& file, std::string* error,
+                               const std::filesystem::path& cacheDir) {
+  std::vector<std::uint8_t> ttf;
   {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
       if (error) *error = "cannot open the font " + file.string();
       return std::nullopt;
     }
-    font.ttf_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  if (!plausibleFont(ttf)) {
+    if (error) *error = "not a TrueType font: " + file.string();
+    return std::nullopt;
+  }
+  const std::uint64_t key = cacheKey(ttf);
+  const std::filesystem::path cached =
+      cacheDir.empty() ? std::filesystem::path() : cacheDir / ("font-" + file.stem().string() + ".atlas");
+  if (!cached.empty()) {
+    if (auto font = readCache(cached, key)) return font;
+  }
+  auto font = bake(file, ttf, error);
+  if (font && !cached.empty()) font->writeCache(cached, key);
+  return font;
+}
+
+std::optional<Font> Font::bake(const std::filesystem::path& file, const std::vector<std::uint8_t>& ttf,
+                               std::string* error) {
+  Font font;
   stbtt_fontinfo info;
-  if (!plausibleFont(font.ttf_) || !stbtt_InitFont(&info, font.ttf_.data(), 0)) {
+  if (!stbtt_InitFont(&info, ttf.data(), 0)) {
     if (error) *error = "not a TrueType font: " + file.string();
     return std::nullopt;
   }

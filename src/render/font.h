@@ -30,7 +30,11 @@ class Font {
  public:
   // The path of the font the game ships.
   static std::filesystem::path defaultPath(const std::filesystem::path& resourceDir);
-  static std::optional<Font> load(const std::filesystem::path& file, std::string* error);
+  // With a cache folder, the baked atlas comes from there when it was baked from the same font
+  // file with the same settings; otherwise it is baked (the slow part of a start) and saved
+  // there for the next launch. A cache that cannot be read or written only costs the bake.
+  static std::optional<Font> load(const std::filesystem::path& file, std::string* error,
+                                  const std::filesystem::path& cacheDir = {});
 
   // Lays out UTF-8 text at `size` units per em-height line, lines split at '\n'. The block is
   // centred vertically on y = 0 (between the cap top of the first line and the baseline of
@@ -54,8 +58,11 @@ class Font {
     float advance = 0.0f;    // texels
   };
   const Glyph* glyph(std::uint32_t codepoint) const;
+  static std::optional<Font> bake(const std::filesystem::path& file, const std::vector<std::uint8_t>& ttf,
+                                  std::string* error);
+  static std::optional<Font> readCache(const std::filesystem::path& file, std::uint64_t key);
+  bool writeCache(const std::filesystem::path& file, std::uint64_t key) const;
 
-  std::vector<std::uint8_t> ttf_;
   std::unordered_map<std::uint32_t, Glyph> glyphs_;
   std::vector<std::uint8_t> atlas_;
   int atlasWidth_ = 0, atlasHeight_ = 0;

@@ -214,6 +214,7 @@ bool isGround(const MeshInstance& m) {
 struct Renderer::Impl {
   bool desktop = false;
   std::filesystem::path resourceDir;
+  std::filesystem::path cacheDir;
   std::array<GpuMesh, kShapeCount> meshes, coarseMeshes;
   Program lit, litGround, shadow, contact, sunOnGround, ui;
   GLuint instanceBuffer = 0;
@@ -305,7 +306,7 @@ struct Renderer::Impl {
 
     const Image8 whiteImage = *builtinPattern("white");
     white = upload(whiteImage, false);
-    font = Font::load(Font::defaultPath(resourceDir), &why);
+    font = Font::load(Font::defaultPath(resourceDir), &why, cacheDir);
     if (!font) return fail(error, why);
     gl::GenTextures(1, &fontTexture);
     gl::BindTexture(GL_TEXTURE_2D, fontTexture);
@@ -842,10 +843,12 @@ struct Renderer::Impl {
   }
 };
 
-std::unique_ptr<Renderer> Renderer::create(const std::filesystem::path& resourceDir, bool desktopGl, std::string* error) {
+std::unique_ptr<Renderer> Renderer::create(const std::filesystem::path& resourceDir, bool desktopGl, std::string* error,
+                                           const std::filesystem::path& cacheDir) {
   auto impl = std::make_unique<Impl>();
   impl->desktop = desktopGl;
   impl->resourceDir = resourceDir;
+  impl->cacheDir = cacheDir;
   if (!impl->init(error)) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }

@@ -56,8 +56,10 @@ class Renderer {
   };
 
   // Builds meshes, programs and the font. Null with `error` set when something is missing.
+  // `cacheDir` (may be empty) keeps what is slow to build and the same on every launch: the
+  // font's atlas.
   static std::unique_ptr<Renderer> create(const std::filesystem::path& resourceDir, bool desktopGl,
-                                          std::string* error);
+                                          std::string* error, const std::filesystem::path& cacheDir = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
+#include "support/scratch_folder.h"
 #include "support/shipped_font.h"
 
 namespace {
@@ -73,4 +77,95 @@ TEST(RenderFontFile, a_missing_or_broken_font_is_a_clear_error) {
   const auto notFont = std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources" / "fonts" / "Comfortaa-OFL.txt";
   EXPECT_FALSE(render::Font::load(notFont, &error));
   EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
+}
+
+namespace {
+
+std::filesystem::path shippedFontFile() {
+  return render::Font::defaultPath(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources");
+}
+
+// Same glyphs, same metrics, same atlas: layouts of a few strings and every texel agree.
+void expectSameFont(const render::Font& a, const render::Font& b) {
+  ASSERT_EQ(a.atlasWidth(), b.atlasWidth());
+  ASSERT_EQ(a.atlasHeight(), b.atlasHeight());
+  EXPECT_TRUE(a.atlas() == b.atlas());
+  EXPECT_EQ(a.distancePerTexel(), b.distancePerTexel());
+  for (const char* text : {"1000", "AVAWAY To", "caf\xC3\xA9 \xE2\x82\xAC5", "?\n!"}) {
+    const auto la = a.layout(text, 30.0f, engine::TextAlign::Center);
+    const auto lb = b.layout(text, 30.0f, engine::TextAlign::Center);
+    ASSERT_EQ(la.quads.size(), lb.quads.size()) << text;
+    EXPECT_EQ(la.size, lb.size) << text;
+    for (std::size_t i = 0; i < la.quads.size(); ++i) {
+      EXPECT_EQ(la.quads[i].min, lb.quads[i].min) << text;
+      EXPECT_EQ(la.quads[i].uvMax, lb.quads[i].uvMax) << text;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(RenderFontCache, a_later_load_reads_the_atlas_the_first_one_saved) {
+  test_support::ScratchFolder cache;
+  std::string error;
+  auto first = render::Font::load(shippedFontFile(), &error, cache.path());
+  ASSERT_TRUE(first) << error;
+  const auto file = cache / "font-Comfortaa-Bold.atlas";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  expectSameFont(*first, *testing_support::shippedFont().font);
+
+  // Read back, not baked again: a texel changed in the file shows in the loaded atlas.
+  std::string bytes = test_support::readBytes(file);
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
+  test_support::writeBytes(file, bytes);
+  auto second = render::Font::load(shippedFontFile(), &error, cache.path());
+  ASSERT_TRUE(second) << error;
+  EXPECT_EQ(second->atlas().back(), static_cast<std::uint8_t>(first->atlas().back() ^ 0x5A));
+}
+
+TEST(RenderFontCache, a_broken_or_foreign_cache_is_baked_again_and_replaced) {
+  test_support::ScratchFolder cache;
+  std::string error;
+  ASSERT_TRUE(render::Font::load(shippedFontFile(), &error, cache.path())) << error;
+  const auto file = cache / "font-Comfortaa-Bold.atlas";
+  const std::string good = test_support::readBytes(file);
+  const auto withFloat = [&](std::size_t at, float v) {
+    std::string b = good;
+    std::memcpy(b.data() + at, &v, sizeof v);
+    return b;
+  };
+  const auto withU32 = [&](std::size_t at, std::uint32_t v) {
+    std::string b = good;
+    std::memcpy(b.data() + at, &v, sizeof v);
+    return b;
+  };
+  // Header: magic (8), key (8), width, height (4 + 4), five floats, glyph and pair counts; then
+  // glyphs of a code point and seven floats (offset, extent, uv, advance).
+  constexpr std::size_t kWidth = 16, kFirstFloat = 24, kGlyphCount = 44, kFirstGlyph = 52;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"one byte too many", good + "x"},
+      {"another format", "NOTFONT!" + good.substr(8)},
+      {"another font or bake", withU32(8, 0x12345678u)},
+      {"a huge atlas", withU32(kWidth, 1u << 30)},
+      {"no atlas", withU32(kWidth, 0)},
+      {"a bake size that is not a number", withFloat(kFirstFloat, std::nanf(""))},
+      {"more glyphs than any font", withU32(kGlyphCount, 0xFFFFFFFFu)},
+      {"a glyph outside the atlas", withFloat(kFirstGlyph + 4 + 4 * 4, 5000.0f)},
+      {"a glyph of negative size", withFloat(kFirstGlyph + 4 + 2 * 4, -3.0f)},
+  };
+  for (const auto& c : cases) {
+    test_support::writeBytes(file, c.bytes);
+    auto font = render::Font::load(shippedFontFile(), &error, cache.path());
+    ASSERT_TRUE(font) << c.what << ": " << error;
+    expectSameFont(*font, *testing_support::shippedFont().font);
+    EXPECT_EQ(test_support::readBytes(file).size(), good.size()) << c.what << ": written again";
+  }
+  // A cache folder that cannot hold the file: baked, and nothing else goes wrong.
+  auto font = render::Font::load(shippedFontFile(), &error, file / "not-a-folder");
+  ASSERT_TRUE(font) << error;
 }
