@@ -140,6 +140,26 @@ try {
   const moved = Math.hypot(walking.player[0] - before[0], walking.player[2] - before[2]);
   check(moved > 1.5, 'a touch drag walks the player', `moved ${moved.toFixed(2)}`);
 
+  // The mouse drags the same stick (back to the left); the arrow keys walk too (to the right).
+  const rested = await until(page, (t) => t.frames > walking.frames + 10);
+  await page.mouse.move(90, 240);
+  await page.mouse.down();
+  for (let i = 1; i <= 10; i++) {
+    await page.mouse.move(90 - 4 * i, 240);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  const dragged = await until(page, (t) => rested.player[0] - t.player[0] > 1.5);
+  await page.mouse.up();
+  check(rested.player[0] - dragged.player[0] > 1.5, 'a mouse drag walks the player',
+        `x ${rested.player[0].toFixed(2)} to ${dragged.player[0].toFixed(2)}`);
+  const stopped = await until(page, (t) => t.frames > dragged.frames + 10);
+  await page.keyboard.down('ArrowRight');
+  const keyed = await until(page, (t) => t.player[0] - stopped.player[0] > 1.0);
+  await page.keyboard.up('ArrowRight');
+  check(keyed.player[0] - stopped.player[0] > 1.0, 'the arrow keys walk the player',
+        `x ${stopped.player[0].toFixed(2)} to ${keyed.player[0].toFixed(2)}`);
+  await until(page, (t) => t.frames > keyed.frames + 10);
+
   // The developer key adds 1000 coins; hiding the page (a phone user switching apps) pauses
   // the game and puts the saves into the browser's storage at once.
   // (A pulse while the game starts comes before the page can vibrate: count from here.)
