@@ -232,6 +232,20 @@ try {
   check(s.coins === 3000, 'a reload keeps every coin', String(s.coins));
   check(!s.haptics_on, 'a reload keeps vibration off');
 
+  // A first visit over a slow line (a fresh profile, no offline copy yet) sees the download's
+  // progress on the loading cover.
+  const fresh = await browser.createBrowserContext();
+  const slow = await fresh.newPage();
+  await slow.emulateNetworkConditions({download: 512 * 1024, upload: 512 * 1024, latency: 20});
+  await slow.goto(url, {waitUntil: 'domcontentloaded'});
+  const progress = await slow.waitForFunction(() => {
+    const fill = parseFloat(document.getElementById('fill').style.width) || 0;
+    const text = document.getElementById('status').textContent;
+    return fill > 0 && fill < 100 && /Loading… [0-9.]+ MB/.test(text) ? `${fill}% ${text}` : false;
+  }, {timeout: 60000, polling: 50}).then((h) => h.jsonValue(), () => false);
+  check(progress, 'the loading cover shows the download\'s progress', String(progress));
+  await fresh.close();
+
   // A browser without WebGL 2 gets a plain message in place of the game.
   const old = await browser.newPage();
   await old.evaluateOnNewDocument(() => {
