@@ -71,6 +71,8 @@ class Component {
   // Schedules the operation registered under `name` to run after `delay` seconds of game time.
   // An unknown name is logged, not ignored silently.
   void invoke(std::string_view name, float delay);
+  // Whether an operation is registered under `name`.
+  bool hasAction(std::string_view name) const;
   // Starts a routine owned by this component; it ends when the component's object is destroyed.
   void startRoutine(Routine routine);
 

@@ -193,6 +193,10 @@ World& Component::world() const { return object_->world(); }
 // The template shelf is inactive, so templates never count as active.
 bool Component::active() const { return object_->activeInHierarchy(); }
 
+bool Component::hasAction(std::string_view name) const {
+  return std::any_of(actions_.begin(), actions_.end(), [&](const auto& a) { return a.first == name; });
+}
+
 void Component::invoke(std::string_view name, float delay) {
   object_->world().scheduleInvoke(*this, std::string(name), delay);
 }

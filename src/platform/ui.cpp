@@ -29,7 +29,15 @@ void Button::click() {
       world().log().write("button \"" + gameObject().path() + "\": no object for click action \"" + call + "\"");
       continue;
     }
-    for (const auto& c : target->components()) c->invoke(call.substr(colon + 1), 0.0f);
+    // The components of the object that know the operation run it; the others are not asked.
+    const std::string op = call.substr(colon + 1);
+    bool known = false;
+    for (const auto& c : target->components()) {
+      if (!c->hasAction(op)) continue;
+      known = true;
+      c->invoke(op, 0.0f);
+    }
+    if (!known) world().log().write("button \"" + gameObject().path() + "\": \"" + target->path() + "\" has no operation \"" + op + "\"");
   }
 }
 

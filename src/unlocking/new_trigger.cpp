@@ -279,9 +279,13 @@ void NewTrigger::onTriggerStay(engine::Collider& other) {
 
 namespace {
 
+// The zone's level instance or file root object. A level in play hangs under the scene root; a
+// file built for checking has its roots on their own.
 const engine::GameObject& rootOf(const engine::GameObject& o) {
+  const engine::World& world = o.world();
+  const engine::GameObject* sceneRoot = world.rootCount() > 0 ? world.root(0)->parent() : nullptr;
   const engine::GameObject* r = &o;
-  while (r->parent() && r->parent()->parent()) r = r->parent();  // stop below the scene root
+  while (r->parent() && r->parent() != sceneRoot) r = r->parent();
   return *r;
 }
 

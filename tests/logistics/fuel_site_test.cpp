@@ -9,7 +9,7 @@
 
 #include "app/modules.h"
 #include "platform/engine.h"
-#include "support/scratch_folder.h"
+#include "support/level_copy.h"
 
 namespace {
 
@@ -47,76 +47,66 @@ void dropComponent(Json& o, const std::string& type) {
 
 class FuelSiteChecks : public ::testing::Test {
  protected:
-  FuelSiteChecks() {
-    engine::WorldConfig c;
-    c.resourceDir = kResources;
-    world = std::make_unique<engine::World>(c);
-    app::registerGameKinds(world->registry());
-    std::ifstream in(kResources / "templates" / "Level1.json");
-    level = Json::parse(in);
-  }
-  std::vector<std::string> problems(const Json& file) {
-    const fs::path p = scratch / "Level1.json";
-    std::ofstream(p) << file.dump();
+  // The problems the checker finds in Level1 built from these files, as "object: field: message".
+  std::vector<std::string> problems(const Json& level, const Json& wing) {
     std::vector<std::string> out;
-    for (const auto& i : world->resources().check(p)) out.push_back(i.object + ": " + i.field + ": " + i.message);
+    for (const auto& i : copy.check(level, wing, copy.queue)) out.push_back(i.object + ": " + i.field + ": " + i.message);
     return out;
   }
-  test_support::ScratchFolder scratch;
-  std::unique_ptr<engine::World> world;
-  Json level;
+  test_support::LevelCopy copy;
 };
 
+// Where the wing template keeps the site, and where the checker finds wing 0's copy of it.
+const std::string kWingSite = "Wing/Fuel/Site";
 const std::string kSite = "Level1/Airport/Wing0/Fuel/Site";
-
 TEST_F(FuelSiteChecks, the_shipped_site_is_sound_and_each_broken_reliance_is_named) {
-  EXPECT_EQ(problems(level), std::vector<std::string>{});
+  EXPECT_EQ(problems(copy.level, copy.wing), std::vector<std::string>{});
   struct Case {
     const char* what;
-    std::function<void(Json&)> breakIt;
+    std::function<void(Json& level, Json& wing)> breakIt;
     std::string expected;
   } cases[] = {
-      {"a marker short", [](Json& l) { at(l, kSite + "/GetGroup/Markers")["children"].erase(15); },
+      {"a marker short", [](Json&, Json& l) { at(l, kWingSite + "/GetGroup/Markers")["children"].erase(15); },
        kSite + "/GetGroup/Get: OirTrigger: the station group's child 1 needs at least 16 slot markers"},
-      {"no full marker", [](Json& l) {
-         auto& g = at(l, kSite + "/GetGroup")["children"];
+      {"no full marker", [](Json&, Json& l) {
+         auto& g = at(l, kWingSite + "/GetGroup")["children"];
          g.erase(g.begin() + 2, g.end());
-         at(l, kSite + "/GetGroup/Get")["components"][0]["bigTrans"] = nullptr;
+         at(l, kWingSite + "/GetGroup/Get")["components"][0]["bigTrans"] = nullptr;
        },
        kSite + "/GetGroup/Get: OirTrigger: the station group needs a full marker as child 2"},
-      {"no count label", [](Json& l) { dropComponent(at(l, kSite + "/PutGroup/Sign/Count"), "Text"); },
+      {"no count label", [](Json&, Json& l) { dropComponent(at(l, kWingSite + "/PutGroup/Sign/Count"), "Text"); },
        kSite + "/PutGroup/Put: OirTrigger: a Put station group needs a count label"},
-      {"a feeder without control", [](Json& l) { at(l, kSite + "/PutGroup")["components"][0]["control"] = nullptr; },
+      {"a feeder without control", [](Json&, Json& l) { at(l, kWingSite + "/PutGroup")["components"][0]["control"] = nullptr; },
        kSite + "/PutGroup: OilAdd.control: the feeder needs the flight control it fuels"},
-      {"something on the belt", [](Json& l) { at(l, kSite + "/BeltGroup/Belt")["children"] = Json::array({{{"name", "Junk"}}}); },
+      {"something on the belt", [](Json&, Json& l) { at(l, kWingSite + "/BeltGroup/Belt")["children"] = Json::array({{{"name", "Junk"}}}); },
        kSite + "/BeltGroup/Belt: Conveyor: the belt holds only carried items; child \"Junk\" is not one"},
-      {"something in a pile", [](Json& l) { at(l, kSite + "/PutGroup/Put")["children"] = Json::array({{{"name", "Junk"}}}); },
+      {"something in a pile", [](Json&, Json& l) { at(l, kWingSite + "/PutGroup/Put")["children"] = Json::array({{{"name", "Junk"}}}); },
        kSite + "/PutGroup/Put: OirTrigger: a station's pile holds only carried items"},
       {"something in the hand",
-       [](Json& l) { at(l, "Level1/PlayerRoot/Model")["overrides"]["Hand"]["children"] = Json::array({{{"name", "Cup"}}}); },
+       [](Json& l, Json&) { at(l, "Level1/PlayerRoot/Model")["overrides"]["Hand"]["children"] = Json::array({{{"name", "Cup"}}}); },
        "Level1/PlayerRoot/Model/Hand: PlayerHand: the player's hand holds only carried items; child \"Cup\""},
-      {"no spawn point", [](Json& l) { at(l, kSite)["children"].erase(3); },
+      {"no spawn point", [](Json&, Json& l) { at(l, kWingSite)["children"].erase(3); },
        kSite + "/BeltGroup/Belt: Conveyor: the fuel site \"" + kSite + "\" needs child 4 -> child 0: the worker"},
-      {"stations swapped", [](Json& l) { at(l, kSite + "/GetGroup/Get")["components"][0]["getput"] = "Put"; },
+      {"stations swapped", [](Json&, Json& l) { at(l, kWingSite + "/GetGroup/Get")["components"][0]["getput"] = "Put"; },
        kSite + "/BeltGroup/Belt: Conveyor: the fuel site's child 1 -> child 0 must be an OirTrigger with getput Get"},
-      {"a wing that does not exist", [](Json& l) { at(l, kSite + "/BeltGroup/Belt")["components"][0]["classNum"] = 3; },
+      {"a wing that does not exist", [](Json&, Json& l) { at(l, kWingSite + "/BeltGroup/Belt")["components"][0]["classNum"] = 3; },
        kSite + "/BeltGroup/Belt: Conveyor.classNum: must be a class index 0..2"},
       {"the site not first in its holder",
-       [](Json& l) { auto& f = at(l, "Level1/Airport/Wing0/Fuel")["children"]; f.insert(f.begin(), Json{{"name", "Sign"}}); },
+       [](Json&, Json& l) { auto& f = at(l, "Wing/Fuel")["children"]; f.insert(f.begin(), Json{{"name", "Sign"}}); },
        kSite + "/BeltGroup/Surface: MatOffset: no Conveyor three parents up"},
-      {"a bin without a zone", [](Json& l) { dropComponent(at(l, "Level1/Airport/Wing0/Fuel/Bin"), "BoxCollider"); },
+      {"a bin without a zone", [](Json&, Json& l) { dropComponent(at(l, "Wing/Fuel/Bin"), "BoxCollider"); },
        "Level1/Airport/Wing0/Fuel/Bin: Trash: the bin needs a trigger collider"},
-      {"a worker without a body", [](Json& l) { dropComponent(at(l, kSite + "/WorkerSpot/Worker"), "Body"); },
+      {"a worker without a body", [](Json&, Json& l) { dropComponent(at(l, kWingSite + "/WorkerSpot/Worker"), "Body"); },
        kSite + "/WorkerSpot/Worker: AIWorker: the worker needs a Body"},
-      {"a worker's collider untagged", [](Json& l) { at(l, kSite + "/WorkerSpot/Worker/Zone").erase("tag"); },
+      {"a worker's collider untagged", [](Json&, Json& l) { at(l, kWingSite + "/WorkerSpot/Worker/Zone").erase("tag"); },
        kSite + "/WorkerSpot/Worker: AIWorker: the worker needs a child with a collider tagged \"Worker\""},
-      {"a worker without a hand", [](Json& l) { at(l, kSite + "/WorkerSpot/Worker/HandRoot").erase("children"); },
+      {"a worker without a hand", [](Json&, Json& l) { at(l, kWingSite + "/WorkerSpot/Worker/HandRoot").erase("children"); },
        kSite + "/WorkerSpot/Worker: AIWorker: the worker needs its hand holder at child 0 -> child 0"},
   };
   for (const auto& c : cases) {
-    Json broken = level;
-    c.breakIt(broken);
-    const auto found = problems(broken);
+    Json level = copy.level, wing = copy.wing;
+    c.breakIt(level, wing);
+    const auto found = problems(level, wing);
     bool named = false;
     for (const auto& p : found) named = named || p.rfind(c.expected, 0) == 0;
     EXPECT_TRUE(named) << c.what << ": expected \"" << c.expected << "\", got:\n"

@@ -7,6 +7,7 @@
 
 #include "app/modules.h"
 #include "platform/engine.h"
+#include "support/level_copy.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -67,54 +68,64 @@ class PassengerLevelCheck : public ::testing::Test {
 };
 
 TEST_F(PassengerLevelCheck, each_missing_piece_of_the_level_is_named) {
-  const Json level = load(kResources / "templates" / "Level1.json");
-  const std::string counter = "Airport/Wing0/Checkin/Counter";
+  // The pieces live in the wing template (placed three times in Level1) and in each wing's
+  // queue template under the level's passenger manager.
+  test_support::LevelCopy copy;
+  struct Docs {
+    Json level, wing, queue;
+  };
+  const std::string counter = "Checkin/Counter";
   struct Case {
     const char* what;
-    std::function<void(Json&)> breakIt;
+    std::function<void(Docs&)> breakIt;
     const char* expected;
   } cases[] = {
-      {"short queue", [](Json& d) {
-         auto& positions = at(d, "Airport/Passengers/Class0/Positions")["children"];
+      {"short queue", [](Docs& d) {
+         auto& positions = at(d.queue, "Positions")["children"];
          positions.erase(positions.begin() + 9, positions.end());
        },
        "Level1/Airport/Passengers: CusManager: child 0 (\"Class0\", class 0) has 9 queue positions; a busload needs at least 10"},
-      {"no bus", [](Json& d) { at(d, "Airport/Wing0/BusStop/Stop")["children"].erase(1); },
-       "Level1/Airport/Wing0/BusStop/Stop: AICusIns: needs child 0, the arrival point, and child 1, the bus"},
-      {"queue of another class", [](Json& d) { component(at(d, "Airport/Wing0/BusStop/Stop"), "AICusIns")["classNum"] = 1; },
-       "AICusIns.cusManager: has no queue for class 1"},
-      {"bus stop of another class", [](Json& d) { component(at(d, "Airport/Wing0/BusStop/Stop"), "AICusIns")["classNum"] = 1; },
+      {"no bus", [](Docs& d) { at(d.wing, "BusStop/Stop")["children"].erase(1); },
+       "Wing/BusStop/Stop: AICusIns: needs child 0, the arrival point, and child 1, the bus"},
+      {"a wing without its queue", [](Docs& d) { at(d.level, "Airport/Passengers")["children"].erase(2); },
+       "Level1/Airport/Wing2/BusStop/Stop: AICusIns.cusManager: has no queue for class 2"},
+      {"bus stop of another class", [](Docs& d) { component(at(d.wing, "BusStop/Stop"), "AICusIns")["classNum"] = 1; },
        "Level1/Airport/Wing0/Planes: AirportControl.insCus: is the bus stop of class 1, the wing is class 0"},
-      {"flight control of another class", [](Json& d) { component(at(d, "Airport/Wing0/Planes"), "AirportControl")["classNum"] = 1; },
+      {"flight control of another class", [](Docs& d) { component(at(d.wing, "Planes"), "AirportControl")["classNum"] = 1; },
        "Counter: CheckedTrigger.airport: is the flight control of class 1, the counter is class 0"},
-      {"flights' pile uncollected", [](Json& d) { at(d, "Airport/Wing0/Planes/MoneyPile")["components"].erase(0); },
+      {"flights' pile uncollected", [](Docs& d) { at(d.wing, "Planes/MoneyPile")["components"].erase(0); },
        "Planes: AirportControl: the money pile (child 3) needs an OnlyMoneyGet to collect it"},
-      {"pickup of another class", [&](Json& d) { component(at(d, counter + "/MoneyPile"), "OnlyMoneyGet")["classNum"] = 2; },
+      {"pickup of another class", [&](Docs& d) { component(at(d.wing, counter + "/MoneyPile"), "OnlyMoneyGet")["classNum"] = 2; },
        "Counter: CheckedTrigger.classNum: is 0 but the money pile's OnlyMoneyGet has 2"},
-      {"no money slot", [&](Json& d) { at(d, counter + "/MoneySlots").erase("children"); },
+      {"no money slot", [&](Docs& d) { at(d.wing, counter + "/MoneySlots").erase("children"); },
        "CheckedTrigger: needs child 1 with at least one money slot"},
-      {"small barrel park", [&](Json& d) {
-         auto& spots = at(d, counter + "/BarrelPark/Spots")["children"];
+      {"small barrel park", [&](Docs& d) {
+         auto& spots = at(d.wing, counter + "/BarrelPark/Spots")["children"];
          spots.erase(spots.begin() + 4, spots.end());
        },
        "child 1 with at least 5 barrel positions"},
-      {"exit without its end", [&](Json& d) { at(d, counter + "/CusTar").erase("children"); },
+      {"exit without its end", [&](Docs& d) { at(d.wing, counter + "/CusTar").erase("children"); },
        "CheckedTrigger.cusTar: needs child 0, the checked passengers' final point"},
-      {"one bag trip point", [&](Json& d) { at(d, counter + "/BagTrip")["children"].erase(1); },
+      {"one bag trip point", [&](Docs& d) { at(d.wing, counter + "/BagTrip")["children"].erase(1); },
        "needs child 6 with the two points of the bag's trip over the counter"},
-      {"clerk on from the start", [&](Json& d) { at(d, counter + "/ClerkHolder")["active"] = true; },
+      {"clerk on from the start", [&](Docs& d) { at(d.wing, counter + "/ClerkHolder")["active"] = true; },
        "needs child 3, the clerk holder: switched off"},
-      {"no lights", [&](Json& d) { component(at(d, counter), "CheckedTrigger").erase("checkLight"); },
+      {"no lights", [&](Docs& d) { component(at(d.wing, counter), "CheckedTrigger").erase("checkLight"); },
        "CheckedTrigger.checkLight: missing required field"},
-      {"pile without its zone", [&](Json& d) { at(d, counter + "/MoneyPile")["components"].erase(1); },
+      {"pile without its zone", [&](Docs& d) { at(d.wing, counter + "/MoneyPile")["components"].erase(1); },
        "Counter/MoneyPile: OnlyMoneyGet: needs a trigger collider on the money pile"},
   };
-  EXPECT_EQ(check(level, "Level1.json"), "");
+  auto report = [&](const Docs& d) {
+    std::string all;
+    for (const auto& i : copy.check(d.level, d.wing, d.queue)) all += i.format() + "\n";
+    return all;
+  };
+  EXPECT_EQ(report({copy.level, copy.wing, copy.queue}), "");
   for (const auto& c : cases) {
-    Json broken = level;
+    Docs broken{copy.level, copy.wing, copy.queue};
     c.breakIt(broken);
-    const std::string report = check(broken, "Level1.json");
-    EXPECT_NE(report.find(c.expected), std::string::npos) << c.what << ":\n" << report;
+    const std::string found = report(broken);
+    EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ":\n" << found;
   }
 }
 

@@ -1,5 +1,5 @@
 // The shipped level's zone graph played through headless: a fresh install shows one pad, and
-// paying the pads as they open builds the airport site by site.
+// paying the pads as they open builds the airport site by site, wing after wing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "flights/airport_control.h"
+#include "platform/ui.h"
 #include "player/player_move.h"
 #include "support/game_fixture.h"
 #include "tools/awake_another.h"
@@ -59,7 +60,7 @@ class LevelZones : public GameFixture {
   bool pay(NewTrigger& z) {
     M_Coin::GetCoin(z.needMoney);
     PlayerMove::playerMove->gameObject().setPosition(z.gameObject().position());
-    for (int i = 0; i < 2000 && z.needMoney > 0; ++i) steps(1);
+    for (int i = 0; i < 5000 && z.needMoney > 0; ++i) steps(1);
     PlayerMove::playerMove->gameObject().setPosition({0.0f, 0.0f, -40.0f});
     steps(2);
     return z.needMoney <= 0;
@@ -75,8 +76,9 @@ TEST_F(LevelZones, a_fresh_install_shows_one_cheap_pad_a_few_steps_from_the_spaw
   EXPECT_EQ(first[0]->SaveKey(), "ori0");
   EXPECT_LE(first[0]->needMaxNum, 50);
   EXPECT_LT(glm::distance(first[0]->gameObject().position(), PlayerMove::playerMove->gameObject().position()), 6.0f);
-  for (const char* site : {"Fuel", "Checkin", "BusStop", "Planes", "Shops/Manager", "Shops/HR"})
-    EXPECT_FALSE(level->find(std::string("Airport/Wing0/") + site)->activeInHierarchy()) << site;
+  for (const char* wing : {"Airport/Wing0/", "Airport/Wing1/", "Airport/Wing2/"})
+    for (const char* site : {"Fuel", "Checkin", "BusStop", "Planes", "Shops/Manager", "Shops/HR"})
+      EXPECT_FALSE(level->find(std::string(wing) + site)->activeInHierarchy()) << wing << site;
 }
 
 TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a_restart_keeps_it) {
@@ -89,7 +91,9 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
         order.push_back(z->SaveKey());
       }
   };
-  AirportControl* wing0 = level->find("Airport/Wing0/Planes")->getComponent<AirportControl>();
+  std::map<const engine::GameObject*, AirportControl*> wings;
+  for (const char* w : {"Airport/Wing0/Planes", "Airport/Wing1/Planes", "Airport/Wing2/Planes"})
+    wings[level->find(w)] = level->find(w)->getComponent<AirportControl>();
   for (int round = 0; round < 100; ++round) {
     auto now = open();
     if (now.empty()) break;
@@ -100,19 +104,25 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
     std::vector<engine::GameObject*> sites;
     woken(*z.gameObject().child(1), sites);
     for (const engine::GameObject* s : sites) EXPECT_FALSE(s->activeInHierarchy()) << s->path() << " shows before it is paid for";
-    const int planes = wing0->AirportsCount();
+    AirportControl* wing = z.buildType == BuildType::addPlane ? wings[z.gameObject().parent()->parent()] : nullptr;
+    const int planes = wing ? wing->AirportsCount() : 0;
     ASSERT_TRUE(pay(z));
     EXPECT_FALSE(z.gameObject().child(0)->activeSelf());
     for (const engine::GameObject* s : sites) EXPECT_TRUE(s->activeInHierarchy()) << s->path();
-    if (z.buildType == BuildType::addPlane && z.gameObject().parent()->parent() == &wing0->gameObject())
-      EXPECT_EQ(wing0->AirportsCount(), planes + 1);
+    if (wing) EXPECT_EQ(wing->AirportsCount(), planes + 1);
     note();
   }
-  const std::vector<std::string> wing0Order = {"ori0",      "cus0",      "plane0",    "ori1",     "manager0", "addPlane1",
-                                               "hr0",       "addPlane2", "addPlane3", "addPlane4"};
-  ASSERT_GE(order.size(), wing0Order.size());
-  EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + static_cast<long>(wing0Order.size())), wing0Order);
-  EXPECT_EQ(order.back(), "next0");
+  // Each wing in the same order, the next wing opening from the last plane of the one before.
+  std::vector<std::string> expected;
+  for (int w : {0, 1, 2}) {
+    auto n = [](int i) { return std::to_string(i); };
+    for (const std::string& key : {"ori" + n(2 * w), "cus" + n(w), "plane" + n(w), "ori" + n(2 * w + 1), "manager" + n(w),
+                                   "addPlane" + n(4 * w + 1), "hr" + n(w), "addPlane" + n(4 * w + 2),
+                                   "addPlane" + n(4 * w + 3), "addPlane" + n(4 * w + 4)})
+      expected.push_back(key);
+  }
+  expected.push_back("next0");
+  EXPECT_EQ(order, expected);
   // Every zone of the level was reached, and every site it wakes stands.
   for (NewTrigger* z : zones) {
     EXPECT_TRUE(z->IsUnlock()) << z->gameObject().path();
@@ -120,7 +130,7 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
     woken(*z->gameObject().child(1), sites);
     for (const engine::GameObject* s : sites) EXPECT_TRUE(s->activeInHierarchy()) << s->path();
   }
-  EXPECT_EQ(wing0->AirportsCount(), 5);
+  for (const auto& [o, wing] : wings) EXPECT_EQ(wing->AirportsCount(), 5) << o->path();
 
   // A restart rebuilds all of it in the first frame.
   start();
@@ -130,9 +140,42 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
   collect(*level, zones);
   EXPECT_TRUE(open().empty());
   for (NewTrigger* z : zones) EXPECT_TRUE(z->gameObject().child(1)->activeSelf()) << z->gameObject().path();
-  for (const char* site : {"Fuel", "Checkin", "BusStop", "Planes", "Planes/Departure", "Shops/Manager", "Shops/HR"})
-    EXPECT_TRUE(level->find(std::string("Airport/Wing0/") + site)->activeInHierarchy()) << site;
-  EXPECT_EQ(level->find("Airport/Wing0/Planes")->getComponent<AirportControl>()->AirportsCount(), 5);
+  for (const char* wing : {"Airport/Wing0/", "Airport/Wing1/", "Airport/Wing2/"}) {
+    for (const char* site : {"Fuel", "Checkin", "BusStop", "Planes", "Planes/Departure", "Shops/Manager", "Shops/HR"})
+      EXPECT_TRUE(level->find(std::string(wing) + site)->activeInHierarchy()) << wing << site;
+    EXPECT_EQ(level->find(std::string(wing) + "Planes")->getComponent<AirportControl>()->AirportsCount(), 5) << wing;
+  }
+}
+
+// The next zone's gate: a tap asks, a second starts level 2 on a fresh airport.
+TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_level_on_a_fresh_airport) {
+  startBuilt(true);
+  steps(1);
+  engine::GameObject* old = M_Main::main->level->Instance();
+  engine::GameObject* gate = old->find("Airport/Next/Built/Go/Button");
+  ASSERT_NE(gate, nullptr);
+  EXPECT_TRUE(gate->activeInHierarchy());
+  M_Coin::GetCoin(5000);
+  engine::GameObject* confirm = old->find("Airport/Next/Built/Go/Confirm");
+  EXPECT_FALSE(confirm->activeSelf());
+  gate->getComponent<engine::Button>()->click();
+  steps(1);
+  ASSERT_TRUE(confirm->activeSelf());
+  EXPECT_EQ(M_Level::Level(), 1);
+  confirm->find("Go")->getComponent<engine::Button>()->click();
+  steps(3);
+  EXPECT_FALSE(logHas("no operation"));  // only GameRoot's level loader is asked
+  EXPECT_EQ(M_Level::Level(), 2);
+  EXPECT_EQ(M_Level::LevelText()->text, "Level2");
+  EXPECT_EQ(M_Coin::Coin(), 1000);
+  level = M_Main::main->level->Instance();
+  ASSERT_NE(level, old);
+  EXPECT_FALSE(old->activeSelf());
+  zones.clear();
+  collect(*level, zones);
+  ASSERT_EQ(open().size(), 1u);
+  EXPECT_EQ(open()[0]->SaveKey(), "ori0");
+  EXPECT_FALSE(level->find("Airport/Wing0/Fuel")->activeInHierarchy());
 }
 
 }  // namespace

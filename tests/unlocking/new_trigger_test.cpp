@@ -436,4 +436,19 @@ TEST(ZoneChecks, the_level_checker_finds_every_broken_zone_graph) {
   }
 }
 
+// The graph is read over the whole file: a wing's zones and its plane pads, under different
+// children of the file's root object, still see each other.
+TEST(ZoneChecks, zones_under_different_children_of_the_files_root_see_each_other) {
+  test_support::ScratchFolder scratch;
+  engine::World world;
+  app::registerGameKinds(world.registry());
+  const auto file = scratch.path() / "wing.json";
+  std::ofstream(file) << R"({"objects": [{"name": "Wing", "children": [{"name": "Zones", "children": [)" +
+                             zoneJson("Start", "ori", 0, 10, true) + R"(]}, {"name": "Later", "children": [)" +
+                             zoneJson("After", "cus", 0, 10, false, R"("../../Zones/Start")") + "]}]}]}";
+  std::string all;
+  for (const auto& i : world.resources().check(file)) all += i.format() + "\n";
+  EXPECT_EQ(all, "");
+}
+
 }  // namespace

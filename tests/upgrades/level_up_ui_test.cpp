@@ -110,7 +110,7 @@ TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
   begin();
   setCoins(5000);
   ui().Show(1, 1);
-  ASSERT_FALSE(world->prefs().hasKey("LevelUpTimes1"));  // wing 1 has no hint to create it
+  ASSERT_EQ(world->prefs().getInt("LevelUpTimes1", -1), 0);  // written by wing 1's shop hint
   ASSERT_EQ(PlayerHand::MaxItmeNum(), 2);
   ui().LevelUpBtnOnClick(1, 1);
   EXPECT_EQ(PlayerHand::MaxItmeNum(), 3);  // the player carries one more at once
