@@ -1,7 +1,12 @@
 #include "app/app.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -35,14 +40,34 @@ void dumpObject(const engine::GameObject& o, nlohmann::json& out) {
   for (std::size_t i = 0; i < o.childCount(); ++i) dumpObject(*o.child(i), out);
 }
 
+// A whole number in [min, max], written in full: nothing before or after, no wrapping or clamping.
+std::optional<long long> wholeNumber(std::string_view text, long long min, long long max) {
+  long long v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < min || v > max) return std::nullopt;
+  return v;
+}
+
+// Where a run will write a file at its end must take the file before the run starts, so that a
+// typo never costs the run: a file or nothing at the path, inside a folder that can be written.
+std::string outputProblem(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "is a folder";
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!std::filesystem::is_directory(folder, ec)) return "its folder " + folder.string() + " does not exist";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder " + folder.string() + " cannot be written";
+  return {};
+}
+
 }  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   Options o;
   CLI::App cli{"airport: an idle-arcade airport game"};
-  std::string screen;
+  std::string screen, frames;
   cli.add_flag("--headless", o.headless, "Run without a window (needs --frames)");
-  cli.add_option("--frames", o.frames, "Frames to run, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", frames, "Frames to run, then exit");
   cli.add_option("--fps", o.fps, "Frames per second of a headless run, or of a window replaying --input")->check(CLI::PositiveNumber);
   cli.add_option("--physics-step", o.physicsStep, "Seconds per physics step")->check(CLI::Range(0.001f, 1.0f));
   cli.add_option("--screen", screen, "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
@@ -63,36 +88,50 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    exitCode = cli.exit(e);  // 0 for --help
+    exitCode = cli.exit(e) == 0 ? 0 : kExitUsage;  // 0 for --help
     return std::nullopt;
   }
+  auto refuse = [&](const std::string& message) -> std::optional<Options> {
+    std::cerr << "airport: " << message << "\n";
+    exitCode = kExitUsage;
+    return std::nullopt;
+  };
+  if (!frames.empty()) {
+    auto n = wholeNumber(frames, 0, LLONG_MAX);
+    if (!n) return refuse("--frames: expected a whole number from 0 to " + std::to_string(LLONG_MAX) + ", got \"" + frames + "\"");
+    o.frames = *n;
+  }
+  // The range checks above let NaN through (every comparison with it is false).
+  if (!std::isfinite(o.fps)) return refuse("--fps: expected a positive number, got " + std::to_string(o.fps));
+  if (!std::isfinite(o.physicsStep)) return refuse("--physics-step: expected a number from 0.001 to 1");
   if (!screen.empty()) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w <= 0 ||
-        h <= 0 || w > 16384 || h > 16384) {
-      std::cerr << "airport: --screen: expected WIDTHxHEIGHT in pixels (like 1080x1920), got \"" << screen << "\"\n";
-      exitCode = 2;
-      return std::nullopt;
-    }
-    o.screen = {w, h};
+    const auto x = screen.find_first_of("xX");
+    auto w = x == std::string::npos ? std::nullopt : wholeNumber(std::string_view(screen).substr(0, x), 1, 16384);
+    auto h = x == std::string::npos ? std::nullopt : wholeNumber(std::string_view(screen).substr(x + 1), 1, 16384);
+    if (!w || !h) return refuse("--screen: expected WIDTHxHEIGHT in pixels, each 1 to 16384 (like 1080x1920), got \"" + screen + "\"");
+    o.screen = {static_cast<int>(*w), static_cast<int>(*h)};
     o.screenGiven = true;
   }
   if (o.autoplay && (!o.headless || !(o.minutes > 0.0) || o.report.empty())) {
     std::cerr << "airport: --autoplay needs --headless, --minutes M and --report FILE\n";
-    exitCode = 2;
+    exitCode = kExitUsage;
     return std::nullopt;
   }
   if (o.autoplay && o.frames <= 0) o.frames = static_cast<long long>(std::ceil(o.minutes * 60.0 * o.fps));
   if (o.headless && o.frames <= 0 && o.checkLevel.empty() && o.input.empty()) {
     std::cerr << "airport: --headless needs --frames N (N > 0), or an --input recording\n";
-    exitCode = 2;
+    exitCode = kExitUsage;
     return std::nullopt;
   }
   if (!o.screenshot.empty() && o.frames <= 0) {
     std::cerr << "airport: --screenshot needs --frames N (N > 0)\n";
-    exitCode = 2;
+    exitCode = kExitUsage;
     return std::nullopt;
+  }
+  for (const auto& [flag, path] : {std::pair{"--dump", o.dump}, {"--screenshot", o.screenshot}, {"--report", o.report}}) {
+    if (path.empty()) continue;
+    if (auto problem = outputProblem(path); !problem.empty())
+      return refuse(std::string(flag) + ": cannot write " + path.string() + ": " + problem);
   }
   exitCode = 0;
   return o;
@@ -167,9 +206,13 @@ struct Recording {
 };
 
 // Quitting: save what is in flight and flush the store, then write the dump and the recording
-// if they were asked for.
+// if they were asked for. A run whose progress did not reach the disk says so and ends with
+// kExitNotSaved, whatever else happened.
 int finish(const Options& options, engine::World& world, const Recording& recording, int code) {
   world.suspend();
+  // suspend() flushed already; a store still dirty failed, and this is its last try.
+  const bool saved = world.prefs().flush();
+  if (!saved) std::cerr << "airport: the progress of this run was NOT saved: " << world.prefs().lastError() << "\n";
   if (!options.dump.empty()) {
     std::string error;
     if (!engine::atomicWriteFile(options.dump, dumpWorld(world).dump(2) + "\n", &error)) {
@@ -178,31 +221,62 @@ int finish(const Options& options, engine::World& world, const Recording& record
     }
   }
   if (!recording.write()) code = 1;
-  return code;
+  return saved ? code : kExitNotSaved;
 }
+
+// SIGTERM and SIGINT end a headless run the way closing the window ends a windowed one: the
+// frame in progress completes, then the run finishes and saves as usual. A second signal ends
+// the process at once (saves are written so that even that loses at most the last change).
+class StopSignals {
+ public:
+  StopSignals() {
+    caught_ = 0;
+    struct sigaction sa {};
+    sa.sa_handler = [](int sig) { caught_ = sig; };
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &sa, &oldTerm_);
+    sigaction(SIGINT, &sa, &oldInt_);
+  }
+  ~StopSignals() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  bool stopped() const { return caught_ != 0; }
+  // 128 + the signal, as a shell reports a process ended by it; `code` when none came.
+  int exitCode(int code) const { return caught_ ? 128 + caught_ : code; }
+
+ private:
+  static inline volatile std::sig_atomic_t caught_ = 0;
+  struct sigaction oldTerm_ {}, oldInt_ {};
+};
 
 }  // namespace
 
 int runHeadless(const Options& options) {
   std::optional<engine::ScriptInput> script;
-  if (!loadScript(options, script)) return 2;
+  if (!loadScript(options, script)) return kExitUsage;
   // A recording runs the frames it recorded, each as long as it lasted.
   const long long frames = options.frames > 0 ? options.frames : script->lastTimedFrame();
   if (frames <= 0) {
     std::cerr << "airport: --headless needs --frames N: " << options.input.string()
               << " is no recording (it gives no frame durations)\n";
-    return 2;
+    return kExitUsage;
   }
   auto world = start(options, script ? &*script : nullptr);
   if (!world) return 1;
   Recording recording;
-  if (!recording.begin(options, *world)) return 2;
-  for (long long frame = 1; frame <= frames; ++frame) {
+  if (!recording.begin(options, *world)) return kExitUsage;
+  StopSignals signals;
+  for (long long frame = 1; frame <= frames && !signals.stopped(); ++frame) {
     const auto recorded = script ? script->duration(static_cast<int>(frame)) : std::nullopt;
     if (recorded) world->step(*recorded);
     else world->step();
   }
-  return finish(options, *world, recording, 0);
+  return finish(options, *world, recording, signals.exitCode(0));
 }
 
 int runAutoplay(const Options& options) {
@@ -211,8 +285,9 @@ int runAutoplay(const Options& options) {
   if (!world) return 1;
   bot.attach(*world);
   Recording recording;
-  if (!recording.begin(options, *world)) return 2;
-  for (long long i = 0; i < options.frames; ++i) world->step();
+  if (!recording.begin(options, *world)) return kExitUsage;
+  StopSignals signals;
+  for (long long i = 0; i < options.frames && !signals.stopped(); ++i) world->step();
   bot.finish();
   const auto report = bot.report();
   std::string error;
@@ -224,16 +299,16 @@ int runAutoplay(const Options& options) {
     return finish(options, *world, recording, 1);
   }
   if (!bot.balanced()) std::cerr << "airport: " << report["error"].get<std::string>() << "\n";
-  return finish(options, *world, recording, bot.balanced() ? 0 : 3);
+  return finish(options, *world, recording, signals.exitCode(bot.balanced() ? 0 : 3));
 }
 
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;
-  if (!loadScript(options, script)) return 2;
+  if (!loadScript(options, script)) return kExitUsage;
   auto world = start(options, nullptr);
   if (!world) return 1;
   Recording recording;
-  if (!recording.begin(options, *world)) return 2;
+  if (!recording.begin(options, *world)) return kExitUsage;
   host::WindowOptions window;
   window.recorded = script ? &*script : nullptr;  // the window owns the input source
   // A replayed script steps fixed frames, so it plays as it does headless; a recorded session

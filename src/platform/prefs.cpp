@@ -371,7 +371,8 @@ bool PrefsStore::flush() {
     return true;
   }
   if (!retryQuarantine()) {
-    note("not saving " + path_.string() + ": an unreadable file is still in the way");
+    lastError_ = "not saving " + path_.string() + ": an unreadable file is still in the way";
+    note(lastError_);
     return false;
   }
   std::error_code ec;
@@ -384,9 +385,11 @@ bool PrefsStore::flush() {
   // direction that would leave the backup older than the main file.
   if (!storage_->replaceFile(bak, content, &error) || !storage_->replaceFile(path_, content, &error) ||
       !storage_->commit(&error)) {
-    note("save failed, will retry: " + error);
+    lastError_ = std::move(error);
+    note("save failed, will retry: " + lastError_);
     return false;
   }
+  lastError_.clear();
   dirty_ = false;
   sinceDirty_ = 0.0f;
   return true;

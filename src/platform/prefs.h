@@ -79,6 +79,8 @@ class PrefsStore {
   // stays dirty (tick() retries after another interval) and leaves the old files intact.
   bool flush();
   bool dirty() const { return dirty_; }
+  // Why the latest flush failed.
+  const std::string& lastError() const { return lastError_; }
   // Called once per frame with the unscaled frame duration, so pausing the game does not stop
   // saving; flushes once autoFlushSeconds have passed since the first unflushed write.
   void tick(float unscaledSeconds);
@@ -115,6 +117,7 @@ class PrefsStore {
   // writing would destroy a file nobody has been able to read.
   std::vector<std::filesystem::path> stuck_;
   bool dirty_ = false;
+  std::string lastError_;
   float sinceDirty_ = 0.0f;
   float autoFlushSeconds_ = 3.0f;
 };

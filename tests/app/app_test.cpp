@@ -91,6 +91,15 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
       {{"--headless", "--frames", "5", "--input", (dir / "missing.json").string()}},
       {{"--headless", "--frames", "5", "--input", broken.string()}},
       {{"--headless", "--frames", "5", "--bogus"}},
+      {{"--headless", "--frames", "99999999999999999999"}},
+      {{"--headless", "--frames", "5", "--fps", "nan"}},
+      {{"--headless", "--frames", "5", "--physics-step", "nan"}},
+      {{"--headless", "--frames", "5", "--screen", "4294967297x1"}},
+      {{"--headless", "--frames", "5", "--screen", "1080x1920x3"}},
+      {{"--headless", "--frames", "5", "--seed", "4294967296"}},
+      {{"--headless", "--frames", "5", "--input", "/dev/zero"}},
+      {{"--headless", "--frames", "5", "--dump", (dir / "missing" / "dump.json").string()}},
+      {{"--headless", "--frames", "5", "--dump", dir.string()}},
   };
   for (auto& c : cases) {
     auto args = c.args;
@@ -98,7 +107,7 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
     args.push_back(data.string());
     args.push_back("--scene");
     args.push_back(scene);
-    EXPECT_NE(run(args), 0) << args[1] << " " << (args.size() > 2 ? args[2] : "");
+    EXPECT_EQ(run(args), app::kExitUsage) << args[1] << " " << (args.size() > 2 ? args[2] : "");
   }
   std::ifstream in(data / "prefs.json");
   std::stringstream ss;

@@ -1,0 +1,172 @@
+// The real program as a child process: killed with SIGKILL at random moments while it saves,
+// stopped with SIGTERM, and unable to save. Each start after a kill must find a readable save
+// holding at least what was on disk at the moment of the kill.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::readBytes;
+
+struct Child {
+  pid_t pid = -1;
+  int stderrFd = -1;  // read end of the child's stderr
+};
+
+// Starts the game binary with `args`; its stdout goes nowhere, its stderr into a pipe. With a
+// file size limit, every write of a file larger than it fails (SIGXFSZ ignored), which the
+// program sees as a full disk.
+Child spawn(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+  int err[2];
+  if (::pipe(err) != 0) return {};
+  std::vector<std::string> all{AIRPORT_EXE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(err[1], 2);
+    ::close(err[0]);
+    if (fileSizeLimit != RLIM_INFINITY) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(err[1]);
+  return {pid, err[0]};
+}
+
+// Waits for the child; its exit code, or 128 + the signal that ended it. Its stderr in `text`.
+int wait(Child& c, std::string* text = nullptr) {
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(c.stderrFd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  ::close(c.stderrFd);
+  int status = 0;
+  ::waitpid(c.pid, &status, 0);
+  if (text) *text = out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The coins a store on disk holds, read as a start of the game reads them (which also clears
+// away what a cut-short write left); -1 when the folder holds no save yet. A start that finds
+// nothing readable where a save was fails the test.
+int coinsAtStart(const fs::path& data) {
+  const bool saved = fs::exists(data / "prefs.json") || fs::exists(data / "prefs.json.bak");
+  engine::Log log;
+  engine::PrefsStore store;
+  const auto source = store.open(data / "prefs.json", log);
+  if (!saved) return -1;
+  EXPECT_NE(source, engine::PrefsStore::Source::Empty);
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find("unreadable"), std::string::npos) << line;
+  return store.getInt("Coin", -1);
+}
+
+// Coins on disk this instant: prefs.json is only ever replaced whole, so a read sees one
+// complete flush.
+int coinsOnDisk(const fs::path& data) {
+  try {
+    return nlohmann::json::parse(readBytes(data / "prefs.json")).at("ints").at("Coin").get<int>();
+  } catch (const std::exception&) {
+    return -1;  // not there yet
+  }
+}
+
+class Crash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The developer key C adds 1000 coins; one tap every other frame keeps the store dirty,
+    // and one-second frames (cut to the longest frame the loop takes) flush it every few frames.
+    std::ofstream out(script);
+    out << "[";
+    for (int frame = 2; frame <= 40000; frame += 2) out << (frame > 2 ? "," : "") << R"({"frame":)" << frame << R"(,"type":"key","key":"C"})";
+    out << "]";
+  }
+  std::vector<std::string> args(long long frames) const {
+    return {"--headless", "--frames", std::to_string(frames), "--fps", "1", "--data-dir", data.string(), "--input", script.string()};
+  }
+
+  test_support::ScratchFolder scratch;
+  fs::path data = scratch / "data";
+  fs::path script = scratch / "taps.json";
+};
+
+TEST_F(Crash, every_start_after_a_kill_finds_at_least_the_last_flush) {
+  std::mt19937 random(20251);
+  std::uniform_int_distribution<int> delayMs(20, 400);
+  int flushed = -1;  // coins on disk at the latest kill
+  for (int kill = 0; kill < 6; ++kill) {
+    const int before = coinsOnDisk(data);
+    Child c = spawn(args(40000));
+    ASSERT_GT(c.pid, 0);
+    // Every other kill waits for this run's first flush, so some kills surely land while the
+    // game saves however slow the machine is; the others may come during the start.
+    if (kill % 2 == 1) {
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (coinsOnDisk(data) <= before && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    flushed = std::max(flushed, coinsOnDisk(data));
+    ::kill(c.pid, SIGKILL);
+    ASSERT_EQ(wait(c), 128 + SIGKILL) << "the run ended before its kill; make it longer";
+    const int found = coinsAtStart(data);
+    EXPECT_GE(found, flushed) << "kill " << kill;
+    flushed = std::max(flushed, found);
+  }
+  EXPECT_GT(flushed, 1000) << "no kill came after a flush; the test proved nothing";
+  for (const auto& e : fs::directory_iterator(data)) {
+    EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+  }
+}
+
+TEST_F(Crash, sigterm_ends_a_headless_run_with_its_progress_saved) {
+  const fs::path dump = scratch / "dump.json";
+  auto a = args(40000);
+  a.insert(a.end(), {"--dump", dump.string()});
+  Child c = spawn(a);
+  // Wait for a first flush, so the game is surely running.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (coinsOnDisk(data) <= 1000 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ::kill(c.pid, SIGTERM);
+  EXPECT_EQ(wait(c), 128 + SIGTERM);
+  const auto d = nlohmann::json::parse(readBytes(dump));
+  EXPECT_LT(d["frames"].get<long long>(), 40000);
+  EXPECT_GT(d["prefs"]["Coin"].get<int>(), 1000);
+  EXPECT_EQ(coinsOnDisk(data), d["prefs"]["Coin"].get<int>()) << "the last coins reached the disk";
+}
+
+TEST_F(Crash, a_run_whose_final_save_fails_says_so_and_exits_with_its_own_code) {
+  Child c = spawn(args(20), 64);  // no save file fits in 64 bytes
+  std::string err;
+  EXPECT_EQ(wait(c, &err), app::kExitNotSaved);
+  EXPECT_NE(err.find("the progress of this run was NOT saved"), std::string::npos) << err;
+  EXPECT_NE(err.find((data / "prefs.json").string()), std::string::npos) << err;
+}
+
+}  // namespace
