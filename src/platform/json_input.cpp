@@ -7,29 +7,68 @@ namespace engine {
 
 namespace {
 
-struct TooDeep {};
+// Builds the value as the library's own parser does, counting the lists and objects open
+// around each new one. (The library's callback parser would count them too, but it searches
+// the whole enclosing list every time an object ends, which makes a list of N objects cost N².)
+class DepthLimitedDom {
+ public:
+  using Json = nlohmann::json;
+  DepthLimitedDom(Json& out, int maxDepth) : dom_(out, false), maxDepth_(maxDepth) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(Json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(Json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(Json::number_float_t v, const Json::string_t& s) { return dom_.number_float(v, s); }
+  bool string(Json::string_t& v) { return dom_.string(v); }
+  bool binary(Json::binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) { return open() && dom_.start_object(n); }
+  bool key(Json::string_t& k) { return dom_.key(k); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t n) { return open() && dom_.start_array(n); }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  // Parse errors, and numbers too large for a double.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool open() {
+    if (++depth_ <= maxDepth_) return true;
+    error_ = "nested deeper than " + std::to_string(maxDepth_) + " levels (the limit)";
+    return false;
+  }
+
+  nlohmann::detail::json_sax_dom_parser<Json> dom_;
+  int maxDepth_;
+  int depth_ = 0;
+  std::string error_;
+};
 
 }  // namespace
 
 std::optional<nlohmann::json> parseUntrustedJson(std::string_view text, int maxDepth,
                                                  bool allowComments, std::string* error) {
-  // The callback sees every list and object as it opens, with the number of levels around it.
-  auto limit = [maxDepth](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-    if ((event == nlohmann::json::parse_event_t::object_start ||
-         event == nlohmann::json::parse_event_t::array_start) &&
-        depth >= maxDepth) {
-      throw TooDeep{};
-    }
-    return true;
-  };
+  nlohmann::json out;
+  DepthLimitedDom sax(out, maxDepth);
+  bool ok = false;
   try {
-    return nlohmann::json::parse(text, limit, true, allowComments);
-  } catch (const TooDeep&) {
-    if (error) *error = "nested deeper than " + std::to_string(maxDepth) + " levels (the limit)";
+    ok = nlohmann::json::sax_parse(text, &sax, nlohmann::json::input_format_t::json, true, allowComments);
   } catch (const nlohmann::json::exception& e) {
-    // Parse errors, and numbers too large for a double.
     if (error) *error = e.what();
+    return std::nullopt;
   }
+  if (ok && sax.error().empty()) return out;
+  if (error) *error = sax.error().empty() ? "not valid JSON" : sax.error();
   return std::nullopt;
 }
 

@@ -1,0 +1,47 @@
+// Loading a scene file against its size: the time per object should not grow with the number
+// of objects (benchmark's complexity fit reports it as O(N)).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "platform/resources.h"
+#include "platform/world.h"
+
+namespace {
+
+// A scene file of `roots` root objects, each with a child that carries a collider.
+std::filesystem::path writeFlatScene(int roots) {
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 0; i < roots; ++i) {
+    list.push_back({{"name", "Root" + std::to_string(i)},
+                    {"position", {i % 100, 0, i / 100}},
+                    {"children", {{{"name", "Child"}, {"components", {{{"type", "BoxCollider"}}}}}}}});
+  }
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("airport-bench-load-" + std::to_string(getpid()) + "-" + std::to_string(roots) + ".json");
+  std::ofstream(file) << nlohmann::json{{"objects", list}}.dump();
+  return file;
+}
+
+}  // namespace
+
+// Many root objects in one scene file, loaded into a fresh world each time.
+static void BM_LoadScene(benchmark::State& state) {
+  const auto file = writeFlatScene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    engine::World world;
+    const auto issues = world.resources().loadScene(file);
+    if (!issues.empty()) {
+      state.SkipWithError(issues.front().format().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(world.rootCount());
+  }
+  std::filesystem::remove(file);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadScene)->ArgName("roots")->RangeMultiplier(4)->Range(1000, 64000)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
