@@ -3,12 +3,35 @@
 // LifeRef (a weak pointer) and test it before every use.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
 
-struct LifeFlag {
-  bool alive = true;
+// How many owners have ended so far, in this process. Anything holding many LifeRefs (the
+// tweens) asks them only after this moved, instead of locking every one of them every frame.
+inline std::atomic<std::uint64_t> lifeEnds{0};
+inline std::uint64_t lifeEndCount() { return lifeEnds.load(std::memory_order_relaxed); }
+
+class LifeFlag {
+ public:
+  LifeFlag() = default;
+  ~LifeFlag() {
+    if (alive_) lifeEnds.fetch_add(1, std::memory_order_relaxed);
+  }
+  LifeFlag(const LifeFlag&) = delete;
+  LifeFlag& operator=(const LifeFlag&) = delete;
+
+  bool alive() const { return alive_; }
+  void end() {
+    if (!alive_) return;
+    alive_ = false;
+    lifeEnds.fetch_add(1, std::memory_order_relaxed);
+  }
+
+ private:
+  bool alive_ = true;
 };
 
 class LifeRef {
@@ -21,7 +44,7 @@ class LifeRef {
   bool alive() const {
     if (!bound_) return true;
     auto f = flag_.lock();
-    return f && f->alive;
+    return f && f->alive();
   }
   bool bound() const { return bound_; }
   // Whether both are bound to the same owner (dead or alive).

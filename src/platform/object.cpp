@@ -10,7 +10,7 @@ namespace engine {
 
 GameObject::GameObject(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
-GameObject::~GameObject() { life_->alive = false; }
+GameObject::~GameObject() { life_->end(); }
 
 void GameObject::refreshActive() {
   const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);

@@ -51,7 +51,7 @@ class alignas(64) GameObject {
   // Path from the scene root, e.g. "PlayerRoot/Model/Hand".
   std::string path() const;
   bool isDescendantOf(const GameObject& ancestor) const;
-  bool destroyed() const { return !life_->alive || pendingDestroy_; }
+  bool destroyed() const { return !life_->alive() || pendingDestroy_; }
 
   // Transform. Rotation is a quaternion; Euler angles are in degrees (glm's pitch-yaw-roll order).
   glm::vec3 localPosition() const { return localPosition_; }

@@ -20,6 +20,8 @@ constexpr std::uint32_t kSequenceBit = 0x80000000u;
 enum class SlotState : std::uint8_t { Free, Live, Dead };
 enum class TweenKind : std::uint8_t { Float, Vec3, Euler, Path, Timer };
 
+// What every update reads of a tween, kept together: the slots of a pool lie side by side, so
+// an update walks memory in order instead of chasing one allocation per tween.
 struct TweenSlot {
   std::uint32_t generation = 1;
   SlotState state = SlotState::Free;
@@ -28,28 +30,39 @@ struct TweenSlot {
   LoopMode loopMode = LoopMode::Restart;
   bool paused = false;
   bool started = false;
+  bool bound = false;      // has a target whose life is checked
+  bool checkLife = false;  // check it on the next advance, whatever else ended
+  bool hasOnUpdate = false;
   int loops = 1;
   std::uint32_t sequence = kNone;  // owning sequence, which then advances this tween
-  std::uint32_t onUpdateVersion = 0;
-  std::int64_t completedPlays = 0;
   float duration = 0.0f;
-  double playTime = 0.0;  // seconds into the current play
   float delayLeft = 0.0f;
+  double playTime = 0.0;  // seconds into the current play
+  std::int64_t completedPlays = 0;
   std::uint64_t birth = 0;  // update serial at creation
   // Float uses .x; Euler keeps the start in `from` and the per-axis change in `to`.
   glm::vec3 from{0.0f};
   glm::vec3 to{0.0f};
-  std::function<void(float)> setFloat;
-  std::function<void(glm::vec3)> setVec3;
-  std::function<void(glm::quat)> setQuat;
-  std::function<glm::vec3()> getFrom;
-  std::function<void()> onUpdate;
-  std::function<void()> onComplete;
-  LifeRef target;
-  // Path: the samples along the path and the length up to each. Kept with their capacity when
-  // the slot is reused.
-  std::vector<glm::vec3> pathPoints;
-  std::vector<float> pathLengths;
+};
+
+// The rest: setters, callbacks, the target, path samples. The pool keeps each kind of setter in
+// an array of its own, so an update of float tweens reads their setters side by side too.
+struct TweenExtra {
+  std::function<void(float)>& setFloat;
+  std::function<void(glm::vec3)>& setVec3;
+  std::function<void(glm::quat)>& setQuat;
+  struct Rest {
+    std::function<glm::vec3()> getFrom;
+    std::function<void()> onUpdate;
+    std::function<void()> onComplete;
+    std::uint32_t onUpdateVersion = 0;
+    LifeRef target;
+    // Path: the samples along the path and the length up to each. Kept with their capacity
+    // when the slot is reused.
+    std::vector<glm::vec3> pathPoints;
+    std::vector<float> pathLengths;
+  };
+  Rest& rest;
 };
 
 enum class StepKind : std::uint8_t { Tween, Interval, Callback };
@@ -104,6 +117,56 @@ class SlotPool {
   std::vector<Slot*> table_;
 };
 
+// Tween slots in fixed chunks: contiguous within a chunk, and never moved once made (callbacks
+// run from inside a slot while they may create tweens that grow the pool).
+class TweenPool {
+ public:
+  static constexpr std::uint32_t kChunkBits = 12;
+  static constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
+
+  TweenSlot& operator[](std::uint32_t i) { return chunks_[i >> kChunkBits]->slots[i & (kChunkSize - 1)]; }
+  const TweenSlot& operator[](std::uint32_t i) const {
+    return chunks_[i >> kChunkBits]->slots[i & (kChunkSize - 1)];
+  }
+  // The parts of a slot beyond the hot ones, as references into the chunk's arrays.
+  TweenExtra extra(std::uint32_t i) {
+    Chunk& c = *chunks_[i >> kChunkBits];
+    const std::uint32_t k = i & (kChunkSize - 1);
+    return TweenExtra{c.setFloat[k], c.setVec3[k], c.setQuat[k], c.rest[k]};
+  }
+  std::function<void(float)>& setFloat(std::uint32_t i) {
+    return chunks_[i >> kChunkBits]->setFloat[i & (kChunkSize - 1)];
+  }
+  std::size_t capacity() const { return capacity_; }
+
+  // Adds slots up to `capacity`; their indices go on the free list, lowest popped first.
+  void growTo(std::size_t capacity, std::vector<std::uint32_t>& freeList) {
+    if (capacity <= capacity_) return;
+    while (chunks_.size() * kChunkSize < capacity) chunks_.push_back(std::make_unique<Chunk>());
+    const std::size_t old = capacity_;
+    capacity_ = capacity;
+    freeList.reserve(capacity);
+    for (std::size_t i = capacity; i > old; --i) freeList.push_back(static_cast<std::uint32_t>(i - 1));
+  }
+
+  bool valid(std::uint32_t i, std::uint32_t generation) const {
+    if (i >= capacity_) return false;
+    const TweenSlot& t = (*this)[i];
+    return t.generation == generation && t.state == SlotState::Live;
+  }
+
+ private:
+  struct Chunk {
+    TweenSlot slots[kChunkSize];
+    std::function<void(float)> setFloat[kChunkSize];
+    std::function<void(glm::vec3)> setVec3[kChunkSize];
+    std::function<void(glm::quat)> setQuat[kChunkSize];
+    TweenExtra::Rest rest[kChunkSize];
+  };
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::size_t capacity_ = 0;
+};
+
 void bumpGeneration(std::uint32_t& generation) {
   ++generation;
   if (generation == 0) generation = 1;  // 0 is the default handle's, never a live slot's
@@ -131,7 +194,7 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 }  // namespace
 
 struct TweenCore {
-  SlotPool<TweenSlot> tweens;
+  TweenPool tweens;
   SlotPool<SequenceSlot> sequences;
   std::vector<std::uint32_t> freeTweens;
   std::vector<std::uint32_t> freeSequences;
@@ -145,6 +208,10 @@ struct TweenCore {
   bool updating = false;
   bool collecting = false;
   std::size_t quietEnds = 0;
+  // Targets' lives are asked only in updates after some owner ended (lifeEndCount() moved).
+  std::uint64_t seenLifeEnds = 0;
+  std::uint64_t lifeEndsAtStart = 0;
+  bool sweepLives = false;
   TweenEngine::Logger logger;
   std::weak_ptr<TweenCore> self;
 
@@ -161,8 +228,8 @@ struct TweenCore {
 
   // --- lifetime -------------------------------------------------------------------------------
 
-  template <class Slot>
-  std::uint32_t take(SlotPool<Slot>& pool, std::vector<std::uint32_t>& freeList,
+  template <class Pool>
+  std::uint32_t take(Pool& pool, std::vector<std::uint32_t>& freeList,
                      std::size_t reserved, const char* what) {
     if (freeList.empty() && deadEntries > 0) collect();
     if (freeList.empty()) {
@@ -188,18 +255,23 @@ struct TweenCore {
     t.loopMode = LoopMode::Restart;
     t.paused = false;
     t.started = false;
+    t.bound = target.bound();
+    // A target that is already gone ends the tween at its first advance.
+    t.checkLife = t.bound && !target.alive();
+    t.hasOnUpdate = false;
     t.loops = 1;
     t.sequence = kNone;
-    t.onUpdateVersion = 0;
     t.completedPlays = 0;
     t.duration = finiteOr(duration, 0.0f);
     t.playTime = 0.0;
     t.delayLeft = 0.0f;
     t.birth = serial;
     t.from = t.to = glm::vec3(0.0f);
-    t.target = std::move(target);
-    t.pathPoints.clear();
-    t.pathLengths.clear();
+    TweenExtra x = tweens.extra(i);
+    x.rest.onUpdateVersion = 0;
+    x.rest.target = std::move(target);
+    x.rest.pathPoints.clear();
+    x.rest.pathLengths.clear();
     order.push_back(i);
     ++liveTweens;
     return i;
@@ -247,8 +319,35 @@ struct TweenCore {
     }
   }
 
-  // Returns dead slots to the free lists and drops them from the update order. Never during an
-  // update: the update walks the order by position and the dead may still be mid-callback.
+  // Returns a dead slot to its free list, dropping its callbacks. Only where none of its
+  // callbacks can be running: between the entries of an update, or outside updates.
+  void freeTween(std::uint32_t i) {
+    TweenSlot& t = tweens[i];
+    t.state = SlotState::Free;
+    TweenExtra x = tweens.extra(i);
+    x.setFloat = nullptr;
+    x.setVec3 = nullptr;
+    x.setQuat = nullptr;
+    x.rest.getFrom = nullptr;
+    x.rest.onUpdate = nullptr;
+    x.rest.onComplete = nullptr;
+    x.rest.target = LifeRef();
+    freeTweens.push_back(i);
+    --deadEntries;
+  }
+
+  void freeSequence(std::uint32_t i) {
+    SequenceSlot& s = sequences[i];
+    s.state = SlotState::Free;
+    s.steps.clear();
+    s.onComplete = nullptr;
+    freeSequences.push_back(i);
+    --deadEntries;
+  }
+
+  // Frees every dead slot and drops it from the update order. Never during an update: the
+  // update walks the order by position and the dead may still be mid-callback. (Updates free
+  // the dead they pass themselves.)
   void collect() {
     if (updating || collecting || deadEntries == 0) return;
     collecting = true;
@@ -258,30 +357,13 @@ struct TweenCore {
       const std::uint32_t entry = order[r];
       const std::uint32_t i = entry & ~kSequenceBit;
       if (entry & kSequenceBit) {
-        SequenceSlot& s = sequences[i];
-        if (s.state == SlotState::Dead) {
-          s.state = SlotState::Free;
-          s.steps.clear();
-          s.onComplete = nullptr;
-          freeSequences.push_back(i);
-          --deadEntries;
+        if (sequences[i].state == SlotState::Dead) {
+          freeSequence(i);
           continue;
         }
-      } else {
-        TweenSlot& t = tweens[i];
-        if (t.state == SlotState::Dead) {
-          t.state = SlotState::Free;
-          t.setFloat = nullptr;
-          t.setVec3 = nullptr;
-          t.setQuat = nullptr;
-          t.getFrom = nullptr;
-          t.onUpdate = nullptr;
-          t.onComplete = nullptr;
-          t.target = LifeRef();
-          freeTweens.push_back(i);
-          --deadEntries;
-          continue;
-        }
+      } else if (tweens[i].state == SlotState::Dead) {
+        freeTween(i);
+        continue;
       }
       order[w++] = entry;
     }
@@ -293,9 +375,9 @@ struct TweenCore {
 
   // The path is the polyline through its samples, so the target moves at exactly constant
   // speed along the measured length and still passes through every waypoint.
-  static glm::vec3 pathPoint(const TweenSlot& t, float fraction) {
-    const std::vector<glm::vec3>& p = t.pathPoints;
-    const std::vector<float>& len = t.pathLengths;
+  static glm::vec3 pathPoint(const TweenExtra& t, float fraction) {
+    const std::vector<glm::vec3>& p = t.rest.pathPoints;
+    const std::vector<float>& len = t.rest.pathLengths;
     if (p.size() < 2 || !(len.back() > 0.0f) || !(fraction > 0.0f)) return p.front();
     if (fraction >= 1.0f) return p.back();
     const float distance = fraction * len.back();
@@ -307,19 +389,19 @@ struct TweenCore {
     return glm::mix(p[s], p[s + 1], within);
   }
 
-  void apply(TweenSlot& t, float eased) {
+  static void apply(const TweenSlot& t, TweenExtra& x, float eased) {
     switch (t.kind) {
       case TweenKind::Float:
-        if (t.setFloat) t.setFloat(glm::mix(t.from.x, t.to.x, eased));
+        if (x.setFloat) x.setFloat(glm::mix(t.from.x, t.to.x, eased));
         break;
       case TweenKind::Vec3:
-        if (t.setVec3) t.setVec3(glm::mix(t.from, t.to, eased));
+        if (x.setVec3) x.setVec3(glm::mix(t.from, t.to, eased));
         break;
       case TweenKind::Euler:
-        if (t.setQuat) t.setQuat(glm::quat(glm::radians(t.from + t.to * eased)));
+        if (x.setQuat) x.setQuat(glm::quat(glm::radians(t.from + t.to * eased)));
         break;
       case TweenKind::Path:
-        if (t.setVec3) t.setVec3(pathPoint(t, eased));
+        if (x.setVec3) x.setVec3(pathPoint(x, eased));
         break;
       case TweenKind::Timer:
         break;
@@ -331,12 +413,14 @@ struct TweenCore {
   float advanceTween(std::uint32_t i, float dt) {
     TweenSlot& t = tweens[i];
     if (t.state != SlotState::Live || t.birth == serial) return 0.0f;
+    TweenExtra x = tweens.extra(i);
     const std::uint32_t gen = t.generation;
-    if (!t.target.alive()) {
+    if (t.bound && (t.checkLife || sweepLives || lifeEndCount() != lifeEndsAtStart) && !x.rest.target.alive()) {
       end(t);
       ++quietEnds;
       return dt;
     }
+    t.checkLife = false;
     if (t.paused) return 0.0f;
 
     if (t.delayLeft > 0.0f) {
@@ -349,8 +433,8 @@ struct TweenCore {
     }
     if (!t.started) {
       t.started = true;
-      if (t.getFrom) {
-        t.from = t.getFrom();
+      if (x.rest.getFrom) {
+        t.from = x.rest.getFrom();
         if (t.generation != gen) return 0.0f;
       }
     }
@@ -395,22 +479,23 @@ struct TweenCore {
     float progress = static_cast<float>(within);
     if (t.loopMode == LoopMode::Yoyo && (play % 2) == 1) progress = 1.0f - progress;
 
-    apply(t, evaluateEase(t.ease, progress));
+    apply(t, x, evaluateEase(t.ease, progress));
     if (t.generation != gen) return 0.0f;
 
-    if (t.onUpdate) {
+    if (t.hasOnUpdate && x.rest.onUpdate) {
       // Run from a local so the action may replace itself; put it back unless it did.
-      const std::uint32_t version = t.onUpdateVersion;
-      std::function<void()> action = std::move(t.onUpdate);
-      t.onUpdate = nullptr;
+      const std::uint32_t version = x.rest.onUpdateVersion;
+      std::function<void()> action = std::move(x.rest.onUpdate);
+      x.rest.onUpdate = nullptr;
       action();
-      if (t.onUpdateVersion == version) t.onUpdate = std::move(action);
+      if (x.rest.onUpdateVersion == version) x.rest.onUpdate = std::move(action);
       if (t.generation != gen) return 0.0f;
+      t.hasOnUpdate = static_cast<bool>(x.rest.onUpdate);
     }
 
     if (finished) {
-      std::function<void()> done = std::move(t.onComplete);
-      t.onComplete = nullptr;
+      std::function<void()> done = std::move(x.rest.onComplete);
+      x.rest.onComplete = nullptr;
       end(t);
       if (done) done();
       return std::max(leftover, 0.0f);
@@ -478,21 +563,38 @@ struct TweenCore {
     ++serial;
     updating = true;
     quietEnds = 0;
+    lifeEndsAtStart = lifeEndCount();
+    sweepLives = lifeEndsAtStart != seenLifeEnds;
+    seenLifeEnds = lifeEndsAtStart;
+    // Finished entries are freed and squeezed out as the walk passes them, so finishing costs
+    // nothing beyond the walk itself.
     const std::size_t count = order.size();  // later entries were created during this update
+    std::size_t w = 0;
     for (std::size_t k = 0; k < count; ++k) {
       const std::uint32_t entry = order[k];
+      const std::uint32_t i = entry & ~kSequenceBit;
       if (entry & kSequenceBit) {
-        advanceSequence(entry & ~kSequenceBit, dt);
+        advanceSequence(i, dt);
+        if (sequences[i].state == SlotState::Dead) {
+          freeSequence(i);
+          continue;
+        }
       } else {
-        const std::uint32_t i = entry;
-        if (tweens[i].sequence == kNone) advanceTween(i, dt);
+        const TweenSlot& t = tweens[i];
+        if (t.sequence == kNone) advanceTween(i, dt);
+        if (t.state == SlotState::Dead) {
+          freeTween(i);
+          continue;
+        }
       }
+      order[w++] = entry;
     }
+    for (std::size_t k = count; k < order.size(); ++k) order[w++] = order[k];
+    order.resize(w);
     updating = false;
     if (quietEnds > 0)
       log("tweens: " + std::to_string(quietEnds) +
           " tween(s) ended without completing because their target no longer exists");
-    collect();
   }
 
   void killAll() {
@@ -511,7 +613,7 @@ struct TweenCore {
     for (const std::uint32_t entry : order) {
       if (entry & kSequenceBit) continue;
       TweenSlot& t = tweens[entry];
-      if (t.state == SlotState::Live && t.target.sameOwner(target)) {
+      if (t.state == SlotState::Live && t.bound && tweens.extra(entry).rest.target.sameOwner(target)) {
         end(t);
         ++n;
       }
@@ -543,12 +645,13 @@ namespace {
 struct TweenAccess {
   std::shared_ptr<detail::TweenCore> core;
   detail::TweenSlot* slot = nullptr;
+  detail::TweenExtra::Rest* rest = nullptr;
 };
 
 TweenAccess access(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i,
                    std::uint32_t generation) {
-  TweenAccess a{weak.lock(), nullptr};
-  if (a.core) a.slot = a.core->findTween(i, generation);
+  TweenAccess a{weak.lock(), nullptr, nullptr};
+  if (a.core && (a.slot = a.core->findTween(i, generation))) a.rest = &a.core->tweens.extra(i).rest;
   return a;
 }
 
@@ -573,14 +676,15 @@ Tween& Tween::setEase(Ease ease) {
 
 Tween& Tween::onUpdate(std::function<void()> action) {
   if (auto a = access(core_, index_, generation_); a.slot) {
-    a.slot->onUpdate = std::move(action);
-    ++a.slot->onUpdateVersion;
+    a.rest->onUpdate = std::move(action);
+    a.slot->hasOnUpdate = static_cast<bool>(a.rest->onUpdate);
+    ++a.rest->onUpdateVersion;
   }
   return *this;
 }
 
 Tween& Tween::onComplete(std::function<void()> action) {
-  if (auto a = access(core_, index_, generation_); a.slot) a.slot->onComplete = std::move(action);
+  if (auto a = access(core_, index_, generation_); a.slot) a.rest->onComplete = std::move(action);
   return *this;
 }
 
@@ -736,9 +840,10 @@ Tween TweenEngine::value(float from, float to, float duration, std::function<voi
                          LifeRef target) {
   const std::uint32_t i = core_->newTween(TweenKind::Float, duration, std::move(target));
   detail::TweenSlot& t = core_->tweens[i];
+  detail::TweenExtra x = core_->tweens.extra(i);
   t.from = glm::vec3(from, 0.0f, 0.0f);
   t.to = glm::vec3(to, 0.0f, 0.0f);
-  t.setFloat = std::move(setter);
+  x.setFloat = std::move(setter);
   return core_->handle(i);
 }
 
@@ -746,9 +851,10 @@ Tween TweenEngine::value(glm::vec3 from, glm::vec3 to, float duration,
                          std::function<void(glm::vec3)> setter, LifeRef target) {
   const std::uint32_t i = core_->newTween(TweenKind::Vec3, duration, std::move(target));
   detail::TweenSlot& t = core_->tweens[i];
+  detail::TweenExtra x = core_->tweens.extra(i);
   t.from = from;
   t.to = to;
-  t.setVec3 = std::move(setter);
+  x.setVec3 = std::move(setter);
   return core_->handle(i);
 }
 
@@ -756,9 +862,10 @@ Tween TweenEngine::value(std::function<float()> from, float to, float duration,
                          std::function<void(float)> setter, LifeRef target) {
   const std::uint32_t i = core_->newTween(TweenKind::Float, duration, std::move(target));
   detail::TweenSlot& t = core_->tweens[i];
+  detail::TweenExtra x = core_->tweens.extra(i);
   t.to = glm::vec3(to, 0.0f, 0.0f);
-  t.setFloat = std::move(setter);
-  if (from) t.getFrom = [get = std::move(from)] { return glm::vec3(get(), 0.0f, 0.0f); };
+  x.setFloat = std::move(setter);
+  if (from) x.rest.getFrom = [get = std::move(from)] { return glm::vec3(get(), 0.0f, 0.0f); };
   return core_->handle(i);
 }
 
@@ -766,9 +873,10 @@ Tween TweenEngine::value(std::function<glm::vec3()> from, glm::vec3 to, float du
                          std::function<void(glm::vec3)> setter, LifeRef target) {
   const std::uint32_t i = core_->newTween(TweenKind::Vec3, duration, std::move(target));
   detail::TweenSlot& t = core_->tweens[i];
+  detail::TweenExtra x = core_->tweens.extra(i);
   t.to = to;
-  t.setVec3 = std::move(setter);
-  t.getFrom = std::move(from);
+  x.setVec3 = std::move(setter);
+  x.rest.getFrom = std::move(from);
   return core_->handle(i);
 }
 
@@ -780,10 +888,11 @@ Tween TweenEngine::eulerRotation(glm::vec3 fromEulerDeg, glm::vec3 toEulerDeg, f
                                  std::function<void(glm::quat)> setter, LifeRef target) {
   const std::uint32_t i = core_->newTween(TweenKind::Euler, duration, std::move(target));
   detail::TweenSlot& t = core_->tweens[i];
+  detail::TweenExtra x = core_->tweens.extra(i);
   t.from = fromEulerDeg;
   for (int axis = 0; axis < 3; ++axis)
     t.to[axis] = detail::shortestTurn(fromEulerDeg[axis], toEulerDeg[axis]);
-  t.setQuat = std::move(setter);
+  x.setQuat = std::move(setter);
   return core_->handle(i);
 }
 
@@ -791,10 +900,10 @@ Tween TweenEngine::path(glm::vec3 current, std::vector<glm::vec3> waypoints, flo
                         PathType type, std::function<void(glm::vec3)> setter, LifeRef target,
                         int resolution) {
   const std::uint32_t i = core_->newTween(TweenKind::Path, duration, std::move(target));
-  detail::TweenSlot& t = core_->tweens[i];
-  t.setVec3 = std::move(setter);
+  detail::TweenExtra x = core_->tweens.extra(i);
+  x.setVec3 = std::move(setter);
 
-  std::vector<glm::vec3>& points = t.pathPoints;
+  std::vector<glm::vec3>& points = x.rest.pathPoints;
   const bool prepend = waypoints.empty() || waypoints.front() != current;
   if (prepend) waypoints.insert(waypoints.begin(), current);
   const std::size_t n = waypoints.size();
@@ -817,7 +926,7 @@ Tween TweenEngine::path(glm::vec3 current, std::vector<glm::vec3> waypoints, flo
     points.push_back(p2);  // exactly on the waypoint, whatever the rounding
   }
 
-  std::vector<float>& lengths = t.pathLengths;
+  std::vector<float>& lengths = x.rest.pathLengths;
   lengths.reserve(points.size());
   lengths.push_back(0.0f);
   for (std::size_t k = 1; k < points.size(); ++k)

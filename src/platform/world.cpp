@@ -197,7 +197,7 @@ void World::destroyNow(GameObject& object) {
       if (c->created_) c->onDestroyed();
     }
   }
-  for (GameObject* o : all) o->life_->alive = false;
+  for (GameObject* o : all) o->life_->end();
   for (GameObject* o : all) {
     for (const auto& c : o->components_) updateListing(*c);
   }
@@ -210,7 +210,7 @@ void World::destroyNow(GameObject& object) {
 // --- Main loop -------------------------------------------------------------------------------
 
 void World::updateListing(Component& c) {
-  const bool on = c.object_->activeInHierarchy_ && c.object_->life_->alive;
+  const bool on = c.object_->activeInHierarchy_ && c.object_->life_->alive();
   if (on && c.created_ && !c.started_ && !c.awaitingStart_) {
     c.awaitingStart_ = true;
     pendingFirstFrame_.emplace_back(&c, c.object_->lifeRef());
