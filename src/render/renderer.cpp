@@ -234,7 +234,8 @@ struct Renderer::Impl {
   std::vector<std::uint8_t> groundFlags;  // per scene mesh, this frame
   // Multisampling: an offscreen target of the drawable's size while it is on.
   Quality quality = Quality::Auto;
-  bool multisample = true;
+  bool multisample = false;  // Auto starts without: the first frame comes sooner
+  bool triedMultisample = false;
   GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
   glm::ivec2 msaaSize{0};
   // Auto quality watches the time between frames.
@@ -419,12 +420,41 @@ struct Renderer::Impl {
     return ok;
   }
 
+  // The next mip level: each texel the mean of the (up to) 2 x 2 it covers.
+  static Image8 halve(const Image8& img) {
+    Image8 out;
+    out.width = std::max(1, img.width / 2);
+    out.height = std::max(1, img.height / 2);
+    out.rgba.resize(static_cast<std::size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+      for (int x = 0; x < out.width; ++x) {
+        const int x0 = std::min(2 * x, img.width - 1), x1 = std::min(2 * x + 1, img.width - 1);
+        const int y0 = std::min(2 * y, img.height - 1), y1 = std::min(2 * y + 1, img.height - 1);
+        for (int c = 0; c < 4; ++c) {
+          const auto at = [&](int px, int py) {
+            return static_cast<int>(img.rgba[(static_cast<std::size_t>(py) * img.width + px) * 4 + c]);
+          };
+          out.rgba[(static_cast<std::size_t>(y) * out.width + x) * 4 + c] =
+              static_cast<std::uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+      }
+    }
+    return out;
+  }
+
   static GLuint upload(const Image8& img, bool repeat) {
     GLuint id = 0;
     gl::GenTextures(1, &id);
     gl::BindTexture(GL_TEXTURE_2D, id);
+    // The mip levels are averaged here rather than by the driver: a software driver compiles a
+    // blit program for that on first use, a good part of the time to the first frame.
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-    gl::GenerateMipmap(GL_TEXTURE_2D);
+    Image8 level = img;
+    for (int l = 1; level.width > 1 || level.height > 1; ++l) {
+      level = halve(level);
+      gl::TexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     level.rgba.data());
+    }
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -599,19 +629,33 @@ struct Renderer::Impl {
     gl::BindVertexArray(0);
   }
 
-  // Auto quality: after the first frames (shaders and textures warming up), a median frame
-  // slower than 1/50 s over a run of frames turns multisampling off for good.
+  // Auto quality: the first frames go without multisampling, so the first one appears soon.
+  // After them (shaders and textures warming up), a median frame of 1/50 s or less over a run
+  // of frames turns it on; a median slower than that with it on turns it off for good.
   void watchFrameTime(engine::World& world) {
     const auto now = std::chrono::steady_clock::now();
     const float seconds = std::chrono::duration<float>(now - lastFrame).count();
     lastFrame = now;
-    if (quality != Quality::Auto || !multisample || ++frames <= 10) return;
+    if (quality != Quality::Auto || ++frames <= 10) return;
+    if (triedMultisample && !multisample) return;  // settled
     frameSeconds.push_back(seconds);
     if (frameSeconds.size() < 30) return;
     std::nth_element(frameSeconds.begin(), frameSeconds.begin() + 15, frameSeconds.end());
     const float median = frameSeconds[15];
     frameSeconds.clear();
-    if (median <= 1.0f / 50.0f) return;
+    const bool quick = median <= 1.0f / 50.0f;
+    if (!multisample) {
+      triedMultisample = true;
+      if (!quick) {
+        world.log().write("renderer: frames take " + std::to_string(static_cast<int>(median * 1000.0f + 0.5f)) +
+                          " ms here; no multisampling");
+        return;
+      }
+      multisample = true;
+      frames = 0;  // the multisampled frames warm up too
+      return;
+    }
+    if (quick) return;
     multisample = false;
     world.log().write("renderer: frames take " + std::to_string(static_cast<int>(median * 1000.0f + 0.5f)) +
                       " ms here; multisampling off");
@@ -648,6 +692,7 @@ struct Renderer::Impl {
     if (samples < 2 || gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       world.log().write("renderer: no multisampled framebuffer on this GPU; drawing without");
       multisample = false;
+      triedMultisample = true;
       return 0;
     }
     return msaaFbo;
@@ -663,6 +708,7 @@ struct Renderer::Impl {
     if (gl::GetError() != GL_NO_ERROR) {
       world.log().write("renderer: this GPU cannot resolve a multisampled frame into the window; drawing without");
       multisample = false;
+      triedMultisample = true;
     }
   }
 
@@ -863,7 +909,8 @@ void Renderer::draw(engine::World& world, glm::ivec2 drawable, float dt) {
 
 void Renderer::setQuality(Quality quality) {
   impl_->quality = quality;
-  impl_->multisample = quality != Quality::Low;
+  impl_->multisample = quality == Quality::High;
+  impl_->triedMultisample = quality != Quality::Auto;
 }
 
 bool Renderer::multisampled() const { return impl_->multisample; }

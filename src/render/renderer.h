@@ -41,9 +41,10 @@ struct ContactView {
 ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution);
 
 // How frames are drawn. High multisamples them (4x, resolved at the end of each frame); Low
-// draws straight into the window. Auto starts high and drops to low for good once frames come
-// slower than 50 a second, which is what a weak phone GPU or a software driver needs; the rest
-// of the look is the same in both.
+// draws straight into the window. Auto starts low, so the first frame is on screen soon, goes
+// high once frames come at 50 a second or more, and back to low for good when high is slower
+// than that, which is what a weak phone GPU or a software driver needs; the rest of the look is
+// the same in both.
 enum class Quality { Auto, Low, High };
 
 class Renderer {

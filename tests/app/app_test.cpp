@@ -88,6 +88,7 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
       {{"--headless", "--frames", "-3"}},
       {{"--headless", "--frames", "5", "--screen", "1080by1920"}},
       {{"--headless", "--frames", "5", "--fps", "0"}},
+      {{"--headless", "--frames", "5", "--quality", "ultra"}},
       {{"--headless", "--frames", "5", "--input", (dir / "missing.json").string()}},
       {{"--headless", "--frames", "5", "--input", broken.string()}},
       {{"--headless", "--frames", "5", "--bogus"}},

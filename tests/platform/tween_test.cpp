@@ -276,6 +276,32 @@ TEST_F(Tweens, a_tween_whose_target_is_gone_ends_quietly_with_one_log_line) {
   EXPECT_EQ(logLines.size(), 1u);
 }
 
+TEST_F(Tweens, a_target_is_seen_gone_however_and_whenever_it_ends) {
+  // The target's end: before the tween exists, between updates (flag released or ended while
+  // still held), or inside an update, in a callback of a tween that runs first.
+  enum When { kBeforeCreation, kBetweenUpdates, kEndedWhileHeld, kDuringTheUpdate };
+  for (const When when : {kBeforeCreation, kBetweenUpdates, kEndedWhileHeld, kDuringTheUpdate}) {
+    SCOPED_TRACE(when);
+    engine::TweenEngine engine;
+    auto flag = std::make_shared<LifeFlag>();
+    int sets = 0, earlierRuns = 0;
+    if (when == kBeforeCreation) flag->end();
+    Tween earlier = engine.timer(10.0f).onUpdate([&] {
+      if (++earlierRuns == 2 && when == kDuringTheUpdate) flag->end();
+    });
+    Tween bound = engine.value(0.0f, 1.0f, 1.0f, [&](float) { ++sets; }, LifeRef(flag));
+    engine.update(0.1f);
+    EXPECT_EQ(sets, when == kBeforeCreation ? 0 : 1);
+    if (when == kBetweenUpdates) flag.reset();
+    if (when == kEndedWhileHeld) flag->end();
+    engine.update(0.1f);
+    engine.update(0.1f);
+    EXPECT_EQ(sets, when == kBeforeCreation ? 0 : 1) << "no setter once the target is gone";
+    EXPECT_FALSE(bound.isActive());
+    EXPECT_TRUE(earlier.isActive());
+  }
+}
+
 // --- rotation -------------------------------------------------------------------------------
 
 TEST_F(Tweens, euler_rotation_turns_each_axis_the_shorter_way) {
