@@ -46,7 +46,11 @@ failed=0
 for i in "${!targets[@]}"; do
   t="${targets[$i]}"
   if wait "${pids[$i]}"; then result="no crash, hang or leak"; else result="FAILED"; failed=1; fi
-  runs=$(grep -ho "stat::number_of_executed_units: [0-9]*" "$out/logs/$t.log" | awk '{s += $2} END {print s + 0}')
+  # A single process prints its final stats; with -fork the last progress line "#N: ..." counts
+  # the inputs of all its processes.
+  runs=$(awk '/^stat::number_of_executed_units:/ {s += $2; stat = 1}
+              /^#[0-9]+:/ {n = substr($1, 2) + 0}
+              END {print stat ? s : n + 0}' "$out/logs/$t.log")
   found=$(find "$out/crashes/$t" -type f | wc -l)
   echo "$t: $result; $runs inputs run; $found input(s) in $out/crashes/$t/"
 done
