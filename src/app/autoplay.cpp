@@ -67,6 +67,18 @@ std::vector<engine::Button*> buyable() {
   return out;
 }
 
+std::size_t objectCount(const engine::GameObject& o) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < o.childCount(); ++i) n += objectCount(*o.child(i));
+  return n;
+}
+
+std::size_t objectCount(const engine::World& world) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < world.rootCount(); ++i) n += objectCount(*world.root(i));
+  return n;
+}
+
 bool payable(const NewTrigger& z) {
   const engine::GameObject& o = z.gameObject();
   const engine::GameObject* pad = o.child(0);
@@ -92,6 +104,7 @@ void Autoplay::attach(engine::World& world) {
   forEach<NewTrigger>(world, [&](NewTrigger& z) { zoneLeft_[z.SaveKey()] = z.needMoney; });
   levelsSeen_ = flattenLevels();
   coins_.emplace_back(0.0, startCoins_);
+  objects_.emplace_back(0.0, objectCount(world));
   nextSample_ = 1.0;
 }
 
@@ -179,6 +192,7 @@ void Autoplay::keepBooks() {
 
   if (now >= nextSample_) {
     coins_.emplace_back(now, game::M_Coin::Coin());
+    objects_.emplace_back(now, objectCount(*world_));
     nextSample_ += 1.0;
   }
 }
@@ -196,6 +210,8 @@ nlohmann::json Autoplay::report() const {
   for (const auto& [k, v] : spent_) spent += v;
   nlohmann::json coins = nlohmann::json::array();
   for (const auto& [t, c] : coins_) coins.push_back({t, c});
+  nlohmann::json objects = nlohmann::json::array();
+  for (const auto& [t, n] : objects_) objects.push_back({t, n});
   const int final = world_ ? game::M_Coin::Coin() : startCoins_;
   nlohmann::json sent = nlohmann::json::object(), checked = nlohmann::json::object();
   for (const auto& [wing, n] : planesSent_) sent[std::to_string(wing)] = n;
@@ -204,6 +220,7 @@ nlohmann::json Autoplay::report() const {
       {"time", world_ ? world_->time() : 0.0},
       {"events", events_},
       {"coins", coins},
+      {"objects", objects},
       {"planes_sent", sent},
       {"passengers_checked_in", checked},
       {"barrels_moved", barrelsMoved_},

@@ -38,7 +38,7 @@ class Autoplay : public engine::InputSource {
   // Books the last frame's changes; call once the last frame has run, before the report.
   void finish() { keepBooks(); }
 
-  // The report: events, the wallet over time, counts and the accounting check.
+  // The report: events, the wallet and the scene's size over time, counts and the accounting check.
   nlohmann::json report() const;
   // Whether every coin is accounted for: start + earned - spent = the final balance.
   bool balanced() const;
@@ -80,6 +80,7 @@ class Autoplay : public engine::InputSource {
   std::map<int, long long> checkedIn_;          // per wing
   std::map<const void*, std::pair<std::size_t, int>> wingsSeen_;  // queue length, boarded count
   std::vector<std::pair<double, int>> coins_;   // (game time, balance), once a second
+  std::vector<std::pair<double, std::size_t>> objects_;  // (game time, objects in the scene), alike
   double nextSample_ = 0.0;
 };
 
