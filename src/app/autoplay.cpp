@@ -213,6 +213,8 @@ nlohmann::json Autoplay::report() const {
   nlohmann::json objects = nlohmann::json::array();
   for (const auto& [t, n] : objects_) objects.push_back({t, n});
   const int final = world_ ? game::M_Coin::Coin() : startCoins_;
+  nlohmann::json zonesLeft = nlohmann::json::object();  // what each zone still costs at the end
+  for (const auto& [key, left] : zoneLeft_) zonesLeft[key] = std::max(left, 0);
   nlohmann::json sent = nlohmann::json::object(), checked = nlohmann::json::object();
   for (const auto& [wing, n] : planesSent_) sent[std::to_string(wing)] = n;
   for (const auto& [wing, n] : checkedIn_) checked[std::to_string(wing)] = n;
@@ -224,6 +226,7 @@ nlohmann::json Autoplay::report() const {
       {"planes_sent", sent},
       {"passengers_checked_in", checked},
       {"barrels_moved", barrelsMoved_},
+      {"zones_left", zonesLeft},
       {"goals", goals_},
       {"accounting",
        {{"start", startCoins_},
