@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "app/game_start.h"
+#include "built_game.h"
+#include "logistics/conveyor.h"
 #include "app/modules.h"
 #include "platform/world.h"
 #include "upgrades/level_up_manager.h"
@@ -21,7 +23,8 @@ static void BM_FuelSiteFrame(benchmark::State& state) {
   app::GameConfig config;
   config.dataDir = data;
   std::string error;
-  auto world = app::startGame(config, error);
+  // Only the fuel site's own zone is paid: the rest of the airport stays hidden.
+  auto world = bench::startBuilt(config, error, [](const game::NewTrigger& z) { return z.buildType == game::BuildType::ori && z.typeNum == 0; }, false);
   if (!world) {
     state.SkipWithError(error.c_str());
     return;
@@ -31,6 +34,10 @@ static void BM_FuelSiteFrame(benchmark::State& state) {
     game::LevelUpManager::allLevel[static_cast<int>(kind)][0] = 3;
   // A minute of play: the piles fill and the worker is on its rounds.
   for (int i = 0; i < 3600; ++i) world->step();
+  if (!bench::anyActive<game::Conveyor>(*game::M_Main::main->level->Instance())) {
+    state.SkipWithError("the fuel site was not built");
+    return;
+  }
   for (auto _ : state) world->step();
   world.reset();
   app::resetGameStatics();
