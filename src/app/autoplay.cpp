@@ -6,6 +6,7 @@
 
 #include "core/m_coin.h"
 #include "flights/airport_control.h"
+#include "flights/player_want_fly.h"
 #include "guidance/target.h"
 #include "logistics/oir_trigger.h"
 #include "logistics/player_hand.h"
@@ -77,6 +78,23 @@ std::size_t objectCount(const engine::World& world) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < world.rootCount(); ++i) n += objectCount(*world.root(i));
   return n;
+}
+
+// The price of the cheapest upgrade a shop still sells, or -1 when it has sold them all. The
+// carry capacity is one level for the whole airport, priced from wing 0's table.
+int cheapestUpgrade(const game::LevelUpTrigger& shop) {
+  const auto& prices = game::LevelUpManager::levelUpMeedData;
+  int best = -1;
+  for (int b = 0; b < 3; ++b) {
+    const int kind = static_cast<int>(shop.type) * 3 + b;
+    const int cls = kind == static_cast<int>(game::LevelUpName::capacity) ? 0 : shop.classNum;
+    const int level = game::LevelUpManager::Level(static_cast<game::LevelUpName>(kind), cls);
+    if (cls >= static_cast<int>(prices.size()) || kind >= static_cast<int>(prices[cls].size())) continue;
+    const auto& table = prices[cls][kind];
+    if (level < 0 || level >= static_cast<int>(table.size())) continue;
+    best = best < 0 ? table[level] : std::min(best, table[level]);
+  }
+  return best;
 }
 
 bool payable(const NewTrigger& z) {
@@ -257,25 +275,52 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
     }
   };
 
-  // The guide pointer leads to what the game wants done most: a plane ready to go.
-  if (game::Target* t = player()->target.get()) {
-    if (!t->tars.empty() && t->tars.front() && t->gameObject().activeInHierarchy()) {
-      engine::Ref<engine::GameObject> place = t->tars.front();
-      engine::Ref<game::Target> pointer(*t);
-      offer({"follow the guide pointer", place->position(), 0.4f,
-             [place, pointer] { return !place || !pointer || pointer->tars.empty() || pointer->tars.front() != place; }},
+  // Work in a later wing pays more (each piece is worth 30 coins more per wing index): worth a
+  // longer walk. A place belongs to the wing whose flight control is nearest.
+  std::vector<std::pair<glm::vec3, int>> wings;
+  forEach<game::AirportControl>(*world_, [&](game::AirportControl& c) {
+    if (c.gameObject().activeInHierarchy()) wings.emplace_back(flat(c.gameObject().position()), c.classNum);
+  });
+  auto wingBonus = [&](glm::vec3 at) {
+    float nearest = 1e30f;
+    int cls = 0;
+    for (const auto& [pos, c] : wings)
+      if (const float d = glm::distance(pos, flat(at)); d < nearest) nearest = d, cls = c;
+    return -30.0f * static_cast<float>(cls);
+  };
+
+  // The guide pointer leads to what the game wants done most: a plane ready to go. A send point
+  // whose departure zone is not built yet is nowhere to stand; its pad comes up among the pads.
+  if (game::Target* t = player()->target.get(); t && t->gameObject().activeInHierarchy()) {
+    std::vector<glm::vec3> departures;
+    forEach<game::PlayerWantFly>(*world_, [&](game::PlayerWantFly& d) {
+      if (d.gameObject().activeInHierarchy()) departures.push_back(flat(triggerCentre(d.gameObject())));
+    });
+    engine::Ref<game::Target> pointer(*t);
+    for (const auto& tar : t->tars) {
+      if (!tar) continue;
+      const glm::vec3 at = tar->position();
+      if (std::none_of(departures.begin(), departures.end(), [&](glm::vec3 d) { return glm::distance(d, flat(at)) < 1.5f; }))
+        continue;
+      engine::Ref<engine::GameObject> place = tar;
+      offer({"follow the guide pointer", at, 0.4f,
+             [place, pointer] {
+               return !place || !pointer || std::find(pointer->tars.begin(), pointer->tars.end(), place) == pointer->tars.end();
+             }},
             -100.0f);
     }
   }
 
-  // Pay pads, cheapest affordable first; with too little money, no pad.
+  // Pay pads: one the wallet can finish comes before the chores, cheapest first; paying part of
+  // one only when there is nothing else to do.
   const int wallet = game::M_Coin::Coin();
   forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
     if (!payable(z) || wallet < std::min(z.needMoney, 20)) return;
     engine::Ref<NewTrigger> zone(z);
+    const float cost = static_cast<float>(z.needMoney) * 0.01f;
     offer({"pay " + z.SaveKey(), triggerCentre(z.gameObject()), 0.3f,
            [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
-          static_cast<float>(z.needMoney) * 0.01f);
+          wallet >= z.needMoney ? cost - 150.0f : cost + 60.0f);
   });
   // Money piles: the fuller, the more worth the walk.
   forEach<game::OnlyMoneyGet>(*world_, [&](game::OnlyMoneyGet& pile) {
@@ -284,7 +329,7 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
     engine::Ref<game::OnlyMoneyGet> ref(pile);
     const float pieces = static_cast<float>(std::min<std::size_t>(o.childCount(), 10));
     offer({"collect money", triggerCentre(o), 0.3f, [ref] { return !ref || ref->gameObject().childCount() == 0; }, 30.0},
-          30.0f - 4.0f * pieces);
+          30.0f - 4.0f * pieces + wingBonus(o.position()));
   });
 
   // Counters: a passenger waits while the first plane boards.
@@ -295,36 +340,38 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
     if (!desk.gameObject().activeInHierarchy() || !waiting(desk)) return;
     engine::Ref<game::CheckedTrigger> ref(desk);
     offer({"check in", triggerCentre(desk.gameObject()), 0.3f, [ref, waiting] { return !ref || !waiting(*ref); }, 25.0},
-          desk.ai ? 25.0f : -5.0f);
+          (desk.ai ? 25.0f : -5.0f) + wingBonus(desk.gameObject().position()));
   });
 
-  // Shops, when money is left over after the cheapest pad that can be paid now.
+  // Shops: an upgrade the wallet reaches, when it leaves enough for the cheapest pad open now or
+  // costs at most a third of it (saving up for a pad goes quicker with the upgrade).
   int padReserve = 0;
   forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
     if (payable(z)) padReserve = padReserve == 0 ? z.needMoney : std::min(padReserve, z.needMoney);
   });
-  if (wallet > padReserve + 150) {
-    forEach<game::LevelUpTrigger>(*world_, [&](game::LevelUpTrigger& shop) {
-      if (!shop.gameObject().activeInHierarchy()) return;
-      const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));
-      if (shopsEmpty_.count(name) && world_->time() < shopsEmpty_[name]) return;
-      engine::Ref<game::LevelUpTrigger> ref(shop);
-      offer({name, triggerCentre(shop.gameObject()), 0.3f,
-             [this, ref, name] {
-               if (!ref) return true;
-               game::LevelUpUI* ui = game::LevelUpUI::instance;
-               const bool open = ui && ui->OpenedBy(ref.get());
-               // Slid in and nothing left to buy: come back in a while.
-               if (open && world_->time() >= shopReadyAt_ && shopReadyAt_ >= 0.0 && buyable().empty()) {
-                 shopsEmpty_[name] = world_->time() + 45.0;
-                 return true;
-               }
-               return false;
-             },
-             20.0},
-            40.0f);
-    });
-  }
+  forEach<game::LevelUpTrigger>(*world_, [&](game::LevelUpTrigger& shop) {
+    if (!shop.gameObject().activeInHierarchy()) return;
+    const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));
+    if (shopsEmpty_.count(name) && world_->time() < shopsEmpty_[name]) return;
+    const int price = cheapestUpgrade(shop);
+    if (price < 0 || price > wallet) return;
+    if (padReserve > 0 && wallet - price < padReserve && price * 3 > padReserve) return;
+    engine::Ref<game::LevelUpTrigger> ref(shop);
+    offer({name, triggerCentre(shop.gameObject()), 0.3f,
+           [this, ref, name] {
+             if (!ref) return true;
+             game::LevelUpUI* ui = game::LevelUpUI::instance;
+             const bool open = ui && ui->OpenedBy(ref.get());
+             // Slid in and nothing left to buy: come back in a while.
+             if (open && world_->time() >= shopReadyAt_ && shopReadyAt_ >= 0.0 && buyable().empty()) {
+               shopsEmpty_[name] = world_->time() + 45.0;
+               return true;
+             }
+             return false;
+           },
+           20.0},
+          -30.0f);
+  });
 
   // Fuel: carry barrels from a Get pile to a Put station with room.
   game::PlayerHand* hand = game::PlayerHand::OfPlayer(player()->gameObject());
@@ -336,11 +383,11 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
       if (s.getput == game::GetPut::Put && hand->CanPut() && s.Held() < s.PutMaxCount()) {
         offer({"drop fuel", triggerCentre(s.gameObject()), 0.4f,
                [h, station] { return !h || !station || !h->CanPut() || station->Held() >= station->PutMaxCount(); }},
-              -10.0f);
+              -10.0f + wingBonus(s.gameObject().position()));
       } else if (s.getput == game::GetPut::Get && hand->CanGet() && s.Held() > 0) {
         offer({"fetch fuel", triggerCentre(s.gameObject()), 0.4f,
                [h, station] { return !h || !station || !h->CanGet() || station->Held() == 0; }, 20.0},
-              hand->HandItemNum() > 0 ? 15.0f : 5.0f);
+              (hand->HandItemNum() > 0 ? 15.0f : 5.0f) + wingBonus(s.gameObject().position()));
       }
     });
   }
