@@ -217,7 +217,10 @@ struct Window::Impl {
           }
           break;
         case SDL_MOUSEMOTION:
-          if (e.motion.which != SDL_TOUCH_MOUSEID) {
+          // Only a drag moves the press: a mouse merely passing over the window (as it does when
+          // the window opens under it) must not move a press it is not holding, such as a
+          // replayed script's.
+          if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.state & SDL_BUTTON_LMASK) != 0) {
             pending.move(toPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
           }
           break;
