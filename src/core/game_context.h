@@ -3,6 +3,8 @@
 // The game root sets it at its creation; tests set it for a bare world.
 #pragma once
 
+#include <string>
+
 #include "platform/engine.h"
 
 namespace game {
@@ -21,6 +23,22 @@ inline int GetOrCreateInt(const char* key, int value) {
     p.flush();
   }
   return p.getInt(key);
+}
+
+// The most money pieces one pile is rebuilt with at start. A pile grows by ten pieces a flight,
+// so this is days of play left uncollected; a damaged save with a huge count would otherwise
+// clone pieces at start until the game runs out of memory.
+inline constexpr int kMaxPilePieces = 10000;
+
+// The saved piece count of a money pile under `key` (created as 0 when missing), as the pile is
+// rebuilt: a count outside 0..kMaxPilePieces is used clamped, with a log line naming the key.
+inline int SavedPileCount(const std::string& key) {
+  const int saved = GetOrCreateInt(key.c_str(), 0);
+  const int used = saved < 0 ? 0 : (saved > kMaxPilePieces ? kMaxPilePieces : saved);
+  if (used != saved)
+    World().log().write("save: " + key + " = " + std::to_string(saved) + " pieces is out of range; the pile gets " +
+                        std::to_string(used));
+  return used;
 }
 
 }  // namespace game

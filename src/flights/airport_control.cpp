@@ -53,7 +53,7 @@ void AirportControl::onCreate() {
     for (std::size_t i = 0; i < route->childCount(); ++i) path.push_back(route->child(i)->position());
 
   // The pieces a payout left on the pile before the last quit fall onto it again.
-  const int saved = GetOrCreateInt(MoneyKey().c_str(), 0);
+  const int saved = SavedPileCount(MoneyKey());
   savedMoney = saved;
   if (saved > 0 && MoneyPile()) InsMoney(*MoneyPile(), saved);
 

@@ -33,7 +33,7 @@ engine::GameObject* childAt(const engine::GameObject* o, std::size_t index) {
 void CheckedTrigger::onCreate() {
   if (pole) poleOrilocalEulerAngles = pole->localEulerAngles();
   if (M_Main::main && M_Main::main->prefeb) moneyPF = M_Main::main->prefeb->coinPF;
-  const int saved = GetOrCreateInt(MoneyKey().c_str(), 0);
+  const int saved = SavedPileCount(MoneyKey());
   for (int i = 0; i < saved; ++i) InsMoney(gameObject());
 }
 

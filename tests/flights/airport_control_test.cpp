@@ -230,6 +230,20 @@ TEST_F(FlightControl, flight_time_shortens_with_the_plane_speed_level) {
   EXPECT_TRUE(inQueue(0));
 }
 
+// A damaged save's count must not make the start clone pieces until memory runs out.
+TEST_F(FlightControl, a_saved_piece_count_out_of_range_rebuilds_a_pile_within_bounds) {
+  for (const auto& [saved, pieces] : std::vector<std::pair<int, std::size_t>>{
+           {-7, 0}, {game::kMaxPilePieces, game::kMaxPilePieces}, {2000000000, game::kMaxPilePieces}}) {
+    world->prefs().setInt("PlaneMoney0", saved);
+    world->prefs().flush();
+    begin();
+    EXPECT_EQ(pile().childCount(), pieces) << saved;
+    EXPECT_EQ(logHas("PlaneMoney0 = " + std::to_string(saved) + " pieces is out of range"),
+              pieces != static_cast<std::size_t>(saved))
+        << saved;
+  }
+}
+
 TEST_F(FlightControl, the_eleventh_payout_piece_lands_on_slot_zero_and_the_pile_is_saved) {
   ASSERT_EQ(wing->child(4)->childCount(), 10u);
   world->prefs().setInt("PlaneMoney0", 1);
