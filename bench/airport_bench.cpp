@@ -21,8 +21,8 @@ fs::path scratch(const std::string& what) {
   return fs::temp_directory_path() / ("airport-bench-" + what + "-" + std::to_string(getpid()));
 }
 
-// A copy of the shipped resources whose Level1 places the level's wings `copies` times, each
-// copy of the three beside the one before.
+// A copy of the shipped resources whose Level1 places `copies` wings: the level's own, then
+// copies of them in turn, each set of three beside the one before.
 fs::path resourcesWithWings(int copies) {
   const fs::path from = engine::findResourceDir();
   const fs::path to = scratch("resources-" + std::to_string(copies));
@@ -38,14 +38,15 @@ fs::path resourcesWithWings(int copies) {
         if (child.value("template", "").find("wing") != std::string::npos && child.contains("overrides"))
           wings.push_back(child);
       const float span = 32.0f * static_cast<float>(wings.size());
-      for (int k = 1; k * static_cast<int>(wings.size()) < copies; ++k)
-        for (auto wing : wings) {
-          auto at = wing.value("position", nlohmann::json::array({0.0, 0.0, 0.0}));
-          at[0] = at[0].get<float>() + span * static_cast<float>(k);
-          wing["position"] = at;
-          wing["name"] = wing["name"].get<std::string>() + "Copy" + std::to_string(k);
-          part["children"].push_back(wing);
-        }
+      const int n = static_cast<int>(wings.size());
+      for (int i = n; n > 0 && i < copies; ++i) {
+        auto wing = wings[static_cast<std::size_t>(i % n)];
+        auto at = wing.value("position", nlohmann::json::array({0.0, 0.0, 0.0}));
+        at[0] = at[0].get<float>() + span * static_cast<float>(i / n);
+        wing["position"] = at;
+        wing["name"] = wing["name"].get<std::string>() + "Copy" + std::to_string(i / n);
+        part["children"].push_back(wing);
+      }
     }
   std::ofstream(to / "templates" / "Level1.json") << level.dump();
   return to;
@@ -68,7 +69,7 @@ void BM_FreshLevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FreshLevelFrame)->Unit(benchmark::kMicrosecond);
 
-// The built airport after the bot has played it for three minutes: planes in the air, passengers
+// The built airport after the bot has played it for two minutes: planes in the air, passengers
 // queueing, workers carrying. Argument: how many wings the level places.
 void BM_BuiltAirportFrame(benchmark::State& state) {
   const int wings = static_cast<int>(state.range(0));
@@ -85,9 +86,9 @@ void BM_BuiltAirportFrame(benchmark::State& state) {
     return;
   }
   bot.attach(*world);
-  // Three minutes of play first, so that planes are in the air and piles are full.
-  // The frames measured are the game's alone: the bot's scene reading is not part of them.
-  for (int i = 0; i < 3 * 60 * 60; ++i) world->step();
+  // Two minutes of play first, so that planes are in the air and piles are full. The frames
+  // measured are the game's alone: the bot's scene reading is not part of them.
+  for (int i = 0; i < 2 * 60 * 60; ++i) world->step();
   state.counters["objects"] = static_cast<double>(bot.report()["objects"].back()[1].get<int>());
   world->setInputSource(nullptr);
   for (auto _ : state) world->step();
