@@ -1,6 +1,6 @@
-// Headless frames of the whole airport: the level as a fresh install sees it (one pad on a bare
-// floor), the level fully built with every upgrade bought after the bot has played it, and the same
-// built level with its wings placed many times over, to show how the cost grows with the airport.
+// Headless frames of the whole airport, fully built with every upgrade bought after the bot has
+// played it, and the same built level with its wings placed many times over, to show how the cost
+// grows with the airport. A fresh install's frame (one pad on a bare floor) is BM_GameFrame.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -51,23 +51,6 @@ fs::path resourcesWithWings(int copies) {
   std::ofstream(to / "templates" / "Level1.json") << level.dump();
   return to;
 }
-
-void BM_FreshLevelFrame(benchmark::State& state) {
-  const auto data = scratch("fresh");
-  app::GameConfig config;
-  config.dataDir = data;
-  std::string error;
-  auto world = app::startGame(config, error);
-  if (!world) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  for (auto _ : state) world->step();
-  world.reset();
-  app::resetGameStatics();
-  fs::remove_all(data);
-}
-BENCHMARK(BM_FreshLevelFrame)->Unit(benchmark::kMicrosecond);
 
 // The built airport after the bot has played it for two minutes: planes in the air, passengers
 // queueing, workers carrying. Argument: how many wings the level places.
