@@ -284,8 +284,12 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
   auto wingBonus = [&](glm::vec3 at) {
     float nearest = 1e30f;
     int cls = 0;
-    for (const auto& [pos, c] : wings)
-      if (const float d = glm::distance(pos, flat(at)); d < nearest) nearest = d, cls = c;
+    for (const auto& [pos, c] : wings) {
+      if (const float d = glm::distance(pos, flat(at)); d < nearest) {
+        nearest = d;
+        cls = c;
+      }
+    }
     return -30.0f * static_cast<float>(cls);
   };
 
