@@ -137,8 +137,8 @@ class WebGame {
       const engine::GameObject* o = stack.back();
       stack.pop_back();
       for (const auto& c : o->components()) {
-        const auto* spec = world_->registry().kindOf(*c);
-        if (spec && spec->name == kind) return o;
+        const auto* info = world_->registry().kindOf(*c);
+        if (info && info->name == kind) return o;
       }
       for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));
     }

@@ -19,19 +19,19 @@ Component* CloneMap::find(const Component* from) const {
   return it == components_.end() ? nullptr : it->second;
 }
 
-const FieldSpec* KindSpec::field(std::string_view n) const {
+const FieldInfo* KindInfo::field(std::string_view n) const {
   for (const auto& f : fields) {
     if (f.name == n) return &f;
   }
   return nullptr;
 }
 
-const KindSpec* ComponentRegistry::find(std::string_view name) const {
+const KindInfo* ComponentRegistry::find(std::string_view name) const {
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 
-const KindSpec* ComponentRegistry::find(std::type_index type) const {
+const KindInfo* ComponentRegistry::find(std::type_index type) const {
   auto it = byType_.find(type);
   return it == byType_.end() ? nullptr : it->second;
 }
@@ -104,10 +104,10 @@ void registerEngineComponents(ComponentRegistry& r) {
       .field("visible", &MeshRenderer::visible);
   // Material fields live one level down in code but flat in level data.
   {
-    KindSpec& k = const_cast<KindSpec&>(*r.find("MeshRenderer"));
+    KindInfo& k = const_cast<KindInfo&>(*r.find("MeshRenderer"));
     auto matField = [&k](std::string name, auto member) {
       using M = std::remove_reference_t<decltype(std::declval<Material&>().*member)>;
-      FieldSpec f;
+      FieldInfo f;
       f.name = std::move(name);
       f.typeName = FieldCodec<M>::typeName();
       f.load = [member](Component& c, const Json& j, LoadContext& ctx) {

@@ -55,7 +55,7 @@ enum FieldFlag { Optional = 0, Required = 1 };
 
 std::string describeJson(const Json& j);  // a short description for "got ..." messages
 
-struct FieldSpec {
+struct FieldInfo {
   std::string name;
   std::string typeName;  // shown in messages and docs: "int", "object path", "list of float"...
   bool required = false;
@@ -72,14 +72,14 @@ class LayoutCheck {
   virtual void problem(const std::string& field, const std::string& message) = 0;
 };
 
-struct KindSpec {
+struct KindInfo {
   std::string name;
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Component>()> make;
-  std::vector<FieldSpec> fields;
+  std::vector<FieldInfo> fields;
   // Run by the level checker once a file is built without problems; may be empty.
   std::function<void(const Component&, LayoutCheck&)> check;
-  const FieldSpec* field(std::string_view name) const;
+  const FieldInfo* field(std::string_view name) const;
 };
 
 // How a field type reads from JSON and follows a clone. Specialised below for every type the
@@ -90,11 +90,11 @@ struct FieldCodec;
 template <class T>
 class KindBuilder {
  public:
-  explicit KindBuilder(KindSpec& kind) : spec_(&kind) {}
+  explicit KindBuilder(KindInfo& kind) : info_(&kind) {}
 
   template <class M>
   KindBuilder& field(std::string name, M T::*member, FieldFlag flag = Optional) {
-    FieldSpec f;
+    FieldInfo f;
     f.name = std::move(name);
     f.typeName = FieldCodec<M>::typeName();
     f.required = flag == Required;
@@ -104,7 +104,7 @@ class KindBuilder {
     f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
       FieldCodec<M>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
     };
-    spec_->fields.push_back(std::move(f));
+    info_->fields.push_back(std::move(f));
     return *this;
   }
 
@@ -112,7 +112,7 @@ class KindBuilder {
   template <class E>
   KindBuilder& enumField(std::string name, E T::*member, std::vector<std::pair<std::string, E>> names,
                          FieldFlag flag = Optional) {
-    FieldSpec f;
+    FieldInfo f;
     f.name = std::move(name);
     f.typeName = "one of";
     for (const auto& [n, v] : names) f.typeName += " \"" + n + "\"";
@@ -131,45 +131,45 @@ class KindBuilder {
     f.copy = [member](Component& dst, const Component& src, const CloneMap&) {
       static_cast<T&>(dst).*member = static_cast<const T&>(src).*member;
     };
-    spec_->fields.push_back(std::move(f));
+    info_->fields.push_back(std::move(f));
     return *this;
   }
 
   // What the component relies on around it (children by index, the objects its fields name),
   // checked by the level checker: the game itself trusts its level data.
   KindBuilder& check(std::function<void(const T&, LayoutCheck&)> fn) {
-    spec_->check = [fn = std::move(fn)](const Component& c, LayoutCheck& out) { fn(static_cast<const T&>(c), out); };
+    info_->check = [fn = std::move(fn)](const Component& c, LayoutCheck& out) { fn(static_cast<const T&>(c), out); };
     return *this;
   }
 
  private:
-  KindSpec* spec_;
+  KindInfo* info_;
 };
 
 class ComponentRegistry {
  public:
   template <class T>
   KindBuilder<T> add(std::string name) {
-    auto kind = std::make_unique<KindSpec>();
+    auto kind = std::make_unique<KindInfo>();
     kind->name = name;
     kind->type = typeid(T);
     kind->make = []() -> std::unique_ptr<Component> { return makeComponent<T>(); };
-    KindSpec& ref = *kind;
+    KindInfo& ref = *kind;
     byType_[ref.type] = &ref;
     byName_[name] = &ref;
     kinds_.push_back(std::move(kind));
     return KindBuilder<T>(ref);
   }
 
-  const KindSpec* find(std::string_view name) const;
-  const KindSpec* find(std::type_index type) const;
-  const KindSpec* kindOf(const Component& c) const { return find(typeid(c)); }
-  const std::vector<std::unique_ptr<KindSpec>>& kinds() const { return kinds_; }
+  const KindInfo* find(std::string_view name) const;
+  const KindInfo* find(std::type_index type) const;
+  const KindInfo* kindOf(const Component& c) const { return find(typeid(c)); }
+  const std::vector<std::unique_ptr<KindInfo>>& kinds() const { return kinds_; }
 
  private:
-  std::vector<std::unique_ptr<KindSpec>> kinds_;
-  std::unordered_map<std::type_index, KindSpec*> byType_;
-  std::map<std::string, KindSpec*, std::less<>> byName_;
+  std::vector<std::unique_ptr<KindInfo>> kinds_;
+  std::unordered_map<std::type_index, KindInfo*> byType_;
+  std::map<std::string, KindInfo*, std::less<>> byName_;
 };
 
 // --- Codecs ----------------------------------------------------------------------------------

@@ -126,7 +126,7 @@ class Resources::FileBuilder : public LoadContext {
     std::function<std::string(GameObject*)> assign;  // writes into the component's field
     GameObject* from;
     const Component* component;
-    const FieldSpec* spec;
+    const FieldInfo* info;
     std::string objectPath;
     std::string field;
   };
@@ -218,7 +218,7 @@ class Resources::FileBuilder : public LoadContext {
       return;
     }
     const std::string type = c["type"].get<std::string>();
-    const KindSpec* kind = world_.registry().find(type);
+    const KindInfo* kind = world_.registry().find(type);
     if (!kind) {
       std::vector<std::string> names;
       for (const auto& k : world_.registry().kinds()) names.push_back(k->name);
@@ -229,7 +229,7 @@ class Resources::FileBuilder : public LoadContext {
     setFields(o, comp, *kind, c, path, true);
   }
 
-  void setFields(GameObject& o, Component& comp, const KindSpec& kind, const Json& c, const std::string& path,
+  void setFields(GameObject& o, Component& comp, const KindInfo& kind, const Json& c, const std::string& path,
                  bool checkRequired) {
     // "type" names the kind, so a field of that name is written "type_".
     auto dataKey = [](const std::string& field) { return field == "type" ? std::string("type_") : field; };
@@ -240,7 +240,7 @@ class Resources::FileBuilder : public LoadContext {
     objectPath_ = path;
     for (const auto& [key, value] : c.items()) {
       if (key == "type" || key == "comment") continue;
-      const FieldSpec* f = kind.field(key == "type_" ? "type" : key);
+      const FieldInfo* f = kind.field(key == "type_" ? "type" : key);
       if (!f) {
         fail(path, kind.name + "." + key, "unknown field" + suggestion(key, names));
         continue;
@@ -248,7 +248,7 @@ class Resources::FileBuilder : public LoadContext {
       // A field set again (an override of an object set in this same file) replaces the first
       // value whole; references still waiting to go into the first value would write into
       // storage the new value has freed.
-      std::erase_if(pending_, [&](const Pending& p) { return p.component == &comp && p.spec == f; });
+      std::erase_if(pending_, [&](const Pending& p) { return p.component == &comp && p.info == f; });
       field_ = kind.name + "." + key;
       currentField_ = f;
       f->load(comp, value, *this);
@@ -306,7 +306,7 @@ class Resources::FileBuilder : public LoadContext {
           continue;
         }
         for (const auto& [type, fields] : it->items()) {
-          const KindSpec* kind = world_.registry().find(type);
+          const KindInfo* kind = world_.registry().find(type);
           Component* comp = nullptr;
           if (kind)
             for (const auto& c : target->components())
@@ -364,7 +364,7 @@ class Resources::FileBuilder : public LoadContext {
   std::vector<Pending> pending_;
   GameObject* currentObject_ = nullptr;
   const Component* currentComponent_ = nullptr;
-  const FieldSpec* currentField_ = nullptr;
+  const FieldInfo* currentField_ = nullptr;
   std::string objectPath_;
   std::string field_;
 };
@@ -473,7 +473,7 @@ class LayoutChecker : public LayoutCheck {
 
   void visit(const GameObject& o) {
     for (const auto& c : o.components()) {
-      const KindSpec* kind = registry_.kindOf(*c);
+      const KindInfo* kind = registry_.kindOf(*c);
       if (!kind || !kind->check) continue;
       object_ = &o;
       kind_ = kind;
@@ -491,7 +491,7 @@ class LayoutChecker : public LayoutCheck {
   std::string file_;
   std::vector<LoadIssue>& issues_;
   const GameObject* object_ = nullptr;
-  const KindSpec* kind_ = nullptr;
+  const KindInfo* kind_ = nullptr;
 };
 
 }  // namespace

@@ -88,7 +88,7 @@ GameObject& World::copyOnShelf(const GameObject& original) {
   for (auto [from, to] : pairs) {
     map.add(from, to);
     for (const auto& c : from->components_) {
-      const KindSpec* kind = registry_->kindOf(*c);
+      const KindInfo* kind = registry_->kindOf(*c);
       if (!kind) {
         log_.write("clone: component of an unregistered kind on \"" + from->path() + "\" was not copied");
         continue;

@@ -56,7 +56,7 @@ TEST(Animator, one_name_holds_one_value_whichever_way_it_is_read) {
 TEST(Animator, level_data_names_the_controller) {
   ComponentRegistry r;
   registerAnimationComponents(r);
-  const KindSpec* kind = r.find("Animator");
+  const KindInfo* kind = r.find("Animator");
   ASSERT_NE(kind, nullptr);
   ASSERT_NE(kind->field("controller"), nullptr);
   EXPECT_EQ(kind->field("controller")->typeName, "string");

@@ -110,7 +110,7 @@ TEST(NavAgent, a_new_destination_redirects_and_reset_forgets) {
 TEST(NavAgent, level_data_sets_speeds_and_stopping_distance) {
   ComponentRegistry r;
   registerNavigationComponents(r);
-  const KindSpec* kind = r.find("NavAgent");
+  const KindInfo* kind = r.find("NavAgent");
   ASSERT_NE(kind, nullptr);
   auto made = kind->make();
   auto& agent = static_cast<NavAgent&>(*made);

@@ -497,7 +497,7 @@ class Issues : public LoadContext {
 TEST(Triggers, level_data_sets_collider_fields_and_rejects_a_bad_axis) {
   ComponentRegistry r;
   registerPhysicsComponents(r);
-  const KindSpec* kind = r.find("CapsuleCollider");
+  const KindInfo* kind = r.find("CapsuleCollider");
   ASSERT_NE(kind, nullptr);
   for (const char* f : {"center", "radius", "height", "direction", "isTrigger", "enabled"}) {
     EXPECT_NE(kind->field(f), nullptr) << f;

@@ -52,7 +52,7 @@ TEST(TweenAnimation, without_auto_play_it_waits_for_play) {
 
 TEST(TweenAnimation, level_data_names_its_kind_and_ease) {
   World w;
-  const KindSpec* k = w.registry().find("TweenAnimation");
+  const KindInfo* k = w.registry().find("TweenAnimation");
   ASSERT_NE(k, nullptr);
   EXPECT_NE(k->field("ease")->typeName.find("\"OutQuad\""), std::string::npos);
   EXPECT_NE(k->field("kind")->typeName.find("\"localRotate\""), std::string::npos);
