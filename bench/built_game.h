@@ -10,6 +10,7 @@
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "platform/world.h"
+#include "support/zones.h"
 #include "unlocking/new_trigger.h"
 #include "upgrades/level_up_manager.h"
 
@@ -17,21 +18,13 @@ namespace bench {
 
 using ZonePick = std::function<bool(const game::NewTrigger&)>;
 
-inline void markPaid(engine::World& world, const engine::GameObject& o, const ZonePick& pick) {
-  if (const auto* z = o.getComponent<game::NewTrigger>(); z && pick(*z)) {
-    world.prefs().setInt(z->SaveKey(), 0);
-    if (z->buildType == game::BuildType::manager) world.prefs().setInt("lookManager" + std::to_string(z->typeNum), 0);
-  }
-  for (std::size_t i = 0; i < o.childCount(); ++i) markPaid(world, *o.child(i), pick);
-}
-
 // Starts once to find the level's zones, saves the picked ones as paid (and, with
 // `topUpgrades`, every upgrade at its top level and a full wallet), then starts again.
 inline std::unique_ptr<engine::World> startBuilt(const app::GameConfig& config, std::string& error,
                                                  const ZonePick& pick, bool topUpgrades) {
   auto world = app::startGame(config, error);
   if (!world) return nullptr;
-  if (engine::GameObject* level = game::M_Main::main->level->Instance()) markPaid(*world, *level, pick);
+  if (engine::GameObject* level = game::M_Main::main->level->Instance()) test_support::markZonesPaid(*world, *level, pick);
   if (topUpgrades) {
     for (auto& kind : game::LevelUpManager::allLevel)
       for (int& level : kind) level = game::LevelUpManager::MaxLevel;

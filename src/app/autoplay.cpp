@@ -318,8 +318,11 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
   // Pay pads: one the wallet can finish comes before the chores, cheapest first; paying part of
   // one only when there is nothing else to do.
   const int wallet = game::M_Coin::Coin();
+  int padReserve = 0;  // the cheapest pad open now
   forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
-    if (!payable(z) || wallet < std::min(z.needMoney, 20)) return;
+    if (!payable(z)) return;
+    padReserve = padReserve == 0 ? z.needMoney : std::min(padReserve, z.needMoney);
+    if (wallet < std::min(z.needMoney, 20)) return;
     engine::Ref<NewTrigger> zone(z);
     const float cost = static_cast<float>(z.needMoney) * 0.01f;
     offer({"pay " + z.SaveKey(), triggerCentre(z.gameObject()), 0.3f,
@@ -349,10 +352,6 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
 
   // Shops: an upgrade the wallet reaches, when it leaves enough for the cheapest pad open now or
   // costs at most a third of it (saving up for a pad goes quicker with the upgrade).
-  int padReserve = 0;
-  forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
-    if (payable(z)) padReserve = padReserve == 0 ? z.needMoney : std::min(padReserve, z.needMoney);
-  });
   forEach<game::LevelUpTrigger>(*world_, [&](game::LevelUpTrigger& shop) {
     if (!shop.gameObject().activeInHierarchy()) return;
     const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));

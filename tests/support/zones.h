@@ -42,15 +42,21 @@ inline game::NewTrigger& buildZone(engine::World& world, engine::GameObject& par
   return z;
 }
 
-// Writes every zone under `root` (switched off or not) as paid into the preferences, and every
-// manager pan as seen, so that the next start rebuilds all of it in its first frame. addPlane
-// zones only when asked: without them each wing keeps its one plane.
-inline void markZonesPaid(engine::World& world, const engine::GameObject& root, bool addPlanes = false) {
-  if (const auto* z = root.getComponent<game::NewTrigger>(); z && (addPlanes || z->buildType != game::BuildType::addPlane)) {
+// Writes every zone under `root` (switched off or not) that `pick` chooses as paid into the
+// preferences, and every manager pan among them as seen, so that the next start rebuilds all of it
+// in its first frame.
+template <class Pick>
+void markZonesPaid(engine::World& world, const engine::GameObject& root, const Pick& pick) {
+  if (const auto* z = root.getComponent<game::NewTrigger>(); z && pick(*z)) {
     world.prefs().setInt(z->SaveKey(), 0);
     if (z->buildType == game::BuildType::manager) world.prefs().setInt("lookManager" + std::to_string(z->typeNum), 0);
   }
-  for (std::size_t i = 0; i < root.childCount(); ++i) markZonesPaid(world, *root.child(i), addPlanes);
+  for (std::size_t i = 0; i < root.childCount(); ++i) markZonesPaid(world, *root.child(i), pick);
+}
+
+// Every zone; addPlane zones only when asked: without them each wing keeps its one plane.
+inline void markZonesPaid(engine::World& world, const engine::GameObject& root, bool addPlanes = false) {
+  markZonesPaid(world, root, [addPlanes](const game::NewTrigger& z) { return addPlanes || z.buildType != game::BuildType::addPlane; });
 }
 
 }  // namespace test_support
