@@ -120,6 +120,15 @@ double processCpuSeconds() {
 
 constexpr glm::ivec2 kPhone{720, 1280};
 
+const char* levelName(render::Level level) {
+  switch (level) {
+    case render::Level::Scaled: return " world at 3/4 resolution ";
+    case render::Level::Plain: return " ";
+    case render::Level::Multisampled: return " 4x MSAA ";
+  }
+  return " ";
+}
+
 // A scratch data folder for this process, removed at exit, so benchmark runs never touch the
 // player's saves.
 struct BenchData {
@@ -166,8 +175,9 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  // Textures and caches warm up, and the automatic quality settles.
-  for (int i = 0; i < 60; ++i) window->frame(1.0f / 60.0f);
+  // Textures and caches warm up, and the automatic quality settles (it may try multisampling
+  // and give it up again, 40 frames each).
+  for (int i = 0; i < 120; ++i) window->frame(1.0f / 60.0f);
   const auto start = Clock::now();
   const double cpuStart = processCpuSeconds();
   for (auto _ : state) window->frame(1.0f / 60.0f);
@@ -180,7 +190,7 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   state.counters["cpu_ms_all"] = (processCpuSeconds() - cpuStart) / frames * 1e3;
   state.counters["meshes"] = meshCount(*world);
   const glm::ivec2 size = window->drawableSize();
-  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + (window->multisampled() ? " 4x MSAA " : " ") +
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + levelName(window->level()) +
                  window->contextDescription());
 }
 BENCHMARK(BM_RenderWindowFrame)

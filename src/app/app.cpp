@@ -82,8 +82,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   cli.add_option("--quality", o.quality,
-                 "How the window draws: auto (by measured frame time), low (no multisampling) or high")
-      ->check(CLI::IsMember({"auto", "low", "high"}));
+                 "How the window draws: auto (by measured frame time), low (the world at 3/4 resolution), "
+                 "medium (full resolution) or high (4x multisampling)")
+      ->check(CLI::IsMember({"auto", "low", "medium", "high"}));
   cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless and --minutes)");
   cli.add_option("--minutes", o.minutes, "Minutes of game time the bot plays")->check(CLI::Range(0.001, 100000.0));
   cli.add_option("--report", o.report, "Where the bot writes its report (JSON; an SVG chart goes beside it)");
@@ -319,9 +320,10 @@ int runWindowed(const Options& options) {
   if (script && options.record.empty()) window.fixedFrame = 1.0f / options.fps;
   if (options.screenGiven) window.size = options.screen;
   window.fullscreen = options.fullscreen;
-  window.quality = options.quality == "low"    ? render::Quality::Low
-                   : options.quality == "high" ? render::Quality::High
-                                               : render::Quality::Auto;
+  window.quality = options.quality == "low"      ? render::Quality::Low
+                   : options.quality == "medium" ? render::Quality::Medium
+                   : options.quality == "high"   ? render::Quality::High
+                                                 : render::Quality::Auto;
   window.frames = options.frames;
   window.screenshot = options.screenshot;
   return finish(options, *world, recording, host::runWindow(*world, window));

@@ -287,7 +287,7 @@ bool Window::frame(float fixedDt) { return impl_->frame(fixedDt); }
 glm::ivec2 Window::drawableSize() const { return impl_->drawableSize(); }
 const std::string& Window::contextDescription() const { return impl_->description; }
 int Window::exitCode() const { return impl_->loop->exitCode(); }
-bool Window::multisampled() const { return impl_->renderer->multisampled(); }
+render::Level Window::level() const { return impl_->renderer->level(); }
 
 int runWindow(engine::World& world, const WindowOptions& options) {
   std::string error;

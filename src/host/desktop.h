@@ -53,8 +53,8 @@ class Window {
   const std::string& contextDescription() const;
   // 0, or 1 when the screenshot of the last frame could not be written.
   int exitCode() const;
-  // Whether the last frame was multisampled (see render::Quality).
-  bool multisampled() const;
+  // What the next frame is drawn at (see render::Quality).
+  render::Level level() const;
 
  private:
   struct Impl;

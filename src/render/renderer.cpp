@@ -16,6 +16,7 @@
 #include "render/gl.h"
 #include "render/images.h"
 #include "render/meshes.h"
+#include "render/quality.h"
 #include "render/scene.h"
 #include "render/shaders.h"
 #include "render/ui_draw.h"
@@ -148,6 +149,10 @@ struct Program {
   }
 };
 
+// What colours a lit surface besides its instance colour: nothing, its texture, or the tile
+// pattern the shader works out itself.
+enum Pattern { kPlain, kTextured, kTiles, kPatternCount };
+
 // One draw: a run of instances of the same shape and texture in the instance buffer.
 struct Batch {
   int shape = 0;
@@ -155,6 +160,9 @@ struct Batch {
   bool ground = false;
   GLsizei first = 0, count = 0;
 };
+
+// The world is drawn at this share of the window's resolution on the lowest quality.
+constexpr float kLowScale = 0.75f;
 
 // Six frustum planes (a, b, c, d) with the inside where a*x + b*y + c*z + d >= 0.
 std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
@@ -198,6 +206,44 @@ class PassMemo {
   std::vector<float> key_, last_;
 };
 
+// A colour and depth target to draw into offscreen, multisampled or not.
+struct Offscreen {
+  GLuint fbo = 0, color = 0, depth = 0;
+  glm::ivec2 size{0};
+  int samples = 0;
+
+  // Makes it `wanted` pixels with `wantedSamples` (0: none). False when this GPU cannot.
+  bool ensure(glm::ivec2 wanted, int wantedSamples, GLenum colorFormat) {
+    if (fbo && size == wanted && samples == wantedSamples) return true;
+    if (!fbo) {
+      gl::GenFramebuffers(1, &fbo);
+      gl::GenRenderbuffers(1, &color);
+      gl::GenRenderbuffers(1, &depth);
+    }
+    gl::BindRenderbuffer(GL_RENDERBUFFER, color);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples, colorFormat, wanted.x, wanted.y);
+    gl::BindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, wantedSamples, GL_DEPTH_COMPONENT24, wanted.x, wanted.y);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    size = wanted;
+    samples = wantedSamples;
+    if (!ok) release();
+    return ok;
+  }
+
+  void release() {
+    if (fbo) gl::DeleteFramebuffers(1, &fbo);
+    for (GLuint r : {color, depth}) {
+      if (r) gl::DeleteRenderbuffers(1, &r);
+    }
+    *this = {};
+  }
+};
+
 // Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
 // they take their shadows from the ground map.
 bool isGround(const MeshInstance& m) {
@@ -216,7 +262,9 @@ struct Renderer::Impl {
   std::filesystem::path resourceDir;
   std::filesystem::path cacheDir;
   std::array<GpuMesh, kShapeCount> meshes, coarseMeshes;
-  Program lit, litGround, shadow, contact, sunOnGround, ui;
+  // The lit programs by [ground][pattern].
+  Program lit[2][kPatternCount];
+  Program shadow, contact, sunOnGround, ui;
   GLuint instanceBuffer = 0;
   std::size_t instanceCapacity = 0;
   GLuint shadowFbo = 0, shadowDepth = 0;
@@ -224,6 +272,7 @@ struct Renderer::Impl {
   PassMemo shadowMemo, groundMemo;
   GLuint uiVao = 0, uiVbo = 0, uiIbo = 0;
   GLuint white = 0, fontTexture = 0;
+  GLuint tilesTexture = 0;  // the built-in "tiles", drawn by the shader; 0 until first asked for
   std::map<std::string, GLuint, std::less<>> textures;  // by name; 0 = known missing
   std::optional<Font> font;
   Poser poser;
@@ -232,17 +281,13 @@ struct Renderer::Impl {
   UiDrawList labelList, canvasList;
   std::vector<float> instanceData;
   std::vector<std::uint8_t> groundFlags;  // per scene mesh, this frame
-  // Multisampling: an offscreen target of the drawable's size while it is on.
-  Quality quality = Quality::Auto;
-  bool multisample = false;  // Auto starts without: the first frame comes sooner
-  bool triedMultisample = false;
-  GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
-  glm::ivec2 msaaSize{0};
-  // Auto quality watches the time between frames.
+  // How frames are drawn, and the offscreen targets for multisampling (the drawable's size)
+  // and for the scaled-down world.
+  QualityGovernor quality;
+  Offscreen msaa, scaled;
+  GLenum windowFormat = 0;
   std::chrono::steady_clock::time_point lastFrame;
-  std::vector<float> frameSeconds;
-  long long frames = 0;
-  GLuint target = 0;  // this frame's framebuffer
+  GLuint target = 0;  // this frame's framebuffer for the world
   glm::ivec2 lastDrawable{0};
   bool saidNoCamera = false, saidNoLight = false;  // each said once until it changes
 
@@ -254,16 +299,20 @@ struct Renderer::Impl {
       if (m.ibo) gl::DeleteBuffers(1, &m.ibo);
       }
     }
-    for (GLuint p : {lit.id, litGround.id, shadow.id, contact.id, sunOnGround.id, ui.id}) {
+    for (auto& row : lit) {
+      for (Program& p : row) {
+        if (p.id) gl::DeleteProgram(p.id);
+      }
+    }
+    for (GLuint p : {shadow.id, contact.id, sunOnGround.id, ui.id}) {
       if (p) gl::DeleteProgram(p);
     }
     if (instanceBuffer) gl::DeleteBuffers(1, &instanceBuffer);
-    for (GLuint f : {shadowFbo, groundFbo, msaaFbo}) {
+    for (GLuint f : {shadowFbo, groundFbo}) {
       if (f) gl::DeleteFramebuffers(1, &f);
     }
-    for (GLuint r : {msaaColor, msaaDepth}) {
-      if (r) gl::DeleteRenderbuffers(1, &r);
-    }
+    msaa.release();
+    scaled.release();
     if (uiVao) gl::DeleteVertexArrays(1, &uiVao);
     if (uiVbo) gl::DeleteBuffers(1, &uiVbo);
     if (uiIbo) gl::DeleteBuffers(1, &uiIbo);
@@ -280,8 +329,14 @@ struct Renderer::Impl {
       Program* program;
       const char *vertex, *fragment, *defines, *name;
     } programs[] = {
-        {&lit, shaders::kMeshVertex, shaders::kMeshFragment, "", "lit mesh"},
-        {&litGround, shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n", "lit ground"},
+        {&lit[0][kPlain], shaders::kMeshVertex, shaders::kMeshFragment, "", "lit mesh"},
+        {&lit[0][kTextured], shaders::kMeshVertex, shaders::kMeshFragment, "#define TEXTURED\n", "lit textured mesh"},
+        {&lit[0][kTiles], shaders::kMeshVertex, shaders::kMeshFragment, "#define TILES\n", "lit tiled mesh"},
+        {&lit[1][kPlain], shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n", "lit ground"},
+        {&lit[1][kTextured], shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n#define TEXTURED\n",
+         "lit textured ground"},
+        {&lit[1][kTiles], shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n#define TILES\n",
+         "lit tiled ground"},
         {&shadow, shaders::kShadowVertex, shaders::kShadowFragment, "", "shadow"},
         {&contact, shaders::kShadowVertex, shaders::kGroundMapFragment, "#define CONTACT\n", "contact"},
         {&sunOnGround, shaders::kShadowVertex, shaders::kGroundMapFragment, "#define SUN_ON_GROUND\n", "ground shadow"},
@@ -476,6 +531,7 @@ struct Renderer::Impl {
       else world.log().write("renderer: " + error);
     } else if (auto pattern = builtinPattern(name)) {
       id = upload(*pattern, true);
+      if (name == "tiles") tilesTexture = id;
     } else {
       world.log().write("renderer: no texture \"" + name + "\" (no " + file.string() + " and no built-in pattern); drawn plain");
     }
@@ -516,7 +572,8 @@ struct Renderer::Impl {
     const auto& set = litPass ? meshes : coarseMeshes;
     GLuint bound = 0;
     for (const Batch& b : batches) {
-      const GLuint program = b.ground ? litGround.id : lit.id;
+      const Pattern pattern = b.texture == white ? kPlain : b.texture == tilesTexture ? kTiles : kTextured;
+      const GLuint program = lit[b.ground ? 1 : 0][pattern].id;
       if (litPass && program != bound) {
         gl::UseProgram(program);
         bound = program;
@@ -529,7 +586,7 @@ struct Renderer::Impl {
       for (GLuint i = 0; i < 7; ++i) {
         gl::VertexAttribPointer(5 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + i * 16));
       }
-      if (litPass) {
+      if (litPass && pattern == kTextured) {
         gl::ActiveTexture(GL_TEXTURE0);
         gl::BindTexture(GL_TEXTURE_2D, b.texture);
       }
@@ -569,7 +626,7 @@ struct Renderer::Impl {
     gl::Enable(GL_DEPTH_TEST);
   }
 
-  // The lit programs' uniforms for this frame; both variants take the same set.
+  // The lit programs' uniforms for this frame; every variant takes the same set.
   void setLitUniforms(Program& p, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
                       const glm::mat4& groundMatrix, const ViewSetup& view, glm::vec3 lightDir,
                       const engine::Camera& cam, glm::vec4 clear) {
@@ -629,86 +686,65 @@ struct Renderer::Impl {
     gl::BindVertexArray(0);
   }
 
-  // Auto quality: the first frames go without multisampling, so the first one appears soon.
-  // After them (shaders and textures warming up), a median frame of 1/50 s or less over a run
-  // of frames turns it on; a median slower than that with it on turns it off for good.
   void watchFrameTime(engine::World& world) {
     const auto now = std::chrono::steady_clock::now();
     const float seconds = std::chrono::duration<float>(now - lastFrame).count();
     lastFrame = now;
-    if (quality != Quality::Auto || ++frames <= 10) return;
-    if (triedMultisample && !multisample) return;  // settled
-    frameSeconds.push_back(seconds);
-    if (frameSeconds.size() < 30) return;
-    std::nth_element(frameSeconds.begin(), frameSeconds.begin() + 15, frameSeconds.end());
-    const float median = frameSeconds[15];
-    frameSeconds.clear();
-    const bool quick = median <= 1.0f / 50.0f;
-    if (!multisample) {
-      triedMultisample = true;
-      if (!quick) {
-        world.log().write("renderer: frames take " + std::to_string(static_cast<int>(median * 1000.0f + 0.5f)) +
-                          " ms here; no multisampling");
-        return;
-      }
-      multisample = true;
-      frames = 0;  // the multisampled frames warm up too
-      return;
-    }
-    if (quick) return;
-    multisample = false;
-    world.log().write("renderer: frames take " + std::to_string(static_cast<int>(median * 1000.0f + 0.5f)) +
-                      " ms here; multisampling off");
+    if (auto change = quality.frame(seconds)) world.log().write(*change);
   }
 
-  // The framebuffer the frame is drawn into: the window's, or the multisampled one of the same
-  // size. A GPU that cannot make the latter draws without.
-  GLuint frameTarget(engine::World& world, glm::ivec2 drawable) {
-    if (!multisample) return 0;
-    if (msaaFbo && msaaSize == drawable) return msaaFbo;
-    if (!msaaFbo) {
-      gl::GenFramebuffers(1, &msaaFbo);
-      gl::GenRenderbuffers(1, &msaaColor);
-      gl::GenRenderbuffers(1, &msaaDepth);
+  // The framebuffer the world is drawn into and its size: the window's, the multisampled one
+  // of the same size, or the scaled-down one. A GPU that cannot make the one asked for draws
+  // into the window.
+  GLuint frameTarget(engine::World& world, glm::ivec2 drawable, glm::ivec2& size) {
+    size = drawable;
+    if (quality.level() == Level::Multisampled) {
+      GLint maxSamples = 0;
+      gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+      if (maxSamples >= 2 && msaa.ensure(drawable, std::min(4, static_cast<int>(maxSamples)), colorFormat())) {
+        return msaa.fbo;
+      }
+      world.log().write("renderer: no multisampled framebuffer on this GPU; drawing without");
+      quality.noMultisampling();
+      return 0;
     }
-    GLint maxSamples = 0;
-    gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const GLsizei samples = std::min(4, static_cast<int>(maxSamples));
-    // GLES resolves only into a window of the same colour format.
+    if (quality.level() == Level::Scaled) {
+      const glm::ivec2 small = glm::max(glm::ivec2(glm::vec2(drawable) * kLowScale + 0.5f), glm::ivec2(1));
+      if (scaled.ensure(small, 0, colorFormat())) {
+        size = small;
+        return scaled.fbo;
+      }
+      world.log().write("renderer: no offscreen framebuffer on this GPU; drawing the world at full resolution");
+      quality = QualityGovernor(Quality::Medium);
+    }
+    return 0;
+  }
+
+  // GLES blits only between the same colour formats: the window's, with or without alpha.
+  GLenum colorFormat() {
+    if (windowFormat) return windowFormat;
     GLint alphaBits = 8;
     if (!desktop) {
       gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
       gl::GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
     }
-    gl::BindRenderbuffer(GL_RENDERBUFFER, msaaColor);
-    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, alphaBits > 0 ? GL_RGBA8 : GL_RGB8, drawable.x,
-                                       drawable.y);
-    gl::BindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
-    gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, drawable.x, drawable.y);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
-    msaaSize = drawable;
-    if (samples < 2 || gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      world.log().write("renderer: no multisampled framebuffer on this GPU; drawing without");
-      multisample = false;
-      triedMultisample = true;
-      return 0;
-    }
-    return msaaFbo;
+    windowFormat = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+    return windowFormat;
   }
 
-  void resolve(engine::World& world, glm::ivec2 drawable) {
+  // Copies the offscreen target into the window: a resolve, or a filtered scale-up.
+  void present(engine::World& world, const Offscreen& from, glm::ivec2 drawable) {
     for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {
     }
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, drawable.x, drawable.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BlitFramebuffer(0, 0, from.size.x, from.size.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
+                        from.size == drawable ? GL_NEAREST : GL_LINEAR);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (gl::GetError() != GL_NO_ERROR) {
-      world.log().write("renderer: this GPU cannot resolve a multisampled frame into the window; drawing without");
-      multisample = false;
-      triedMultisample = true;
+      world.log().write("renderer: this GPU cannot copy an offscreen frame into the window; drawing without");
+      if (&from == &msaa) quality.noMultisampling();
+      else quality = QualityGovernor(Quality::Medium);
     }
   }
 
@@ -718,9 +754,10 @@ struct Renderer::Impl {
     watchFrameTime(world);
     gatherScene(world, poser, dt, scene);
 
-    target = frameTarget(world, drawable);
+    glm::ivec2 worldSize = drawable;
+    target = frameTarget(world, drawable, worldSize);
     gl::BindFramebuffer(GL_FRAMEBUFFER, target);
-    gl::Viewport(0, 0, drawable.x, drawable.y);
+    gl::Viewport(0, 0, worldSize.x, worldSize.y);
     const engine::Camera* cam = scene.camera;
     const glm::vec4 clear = cam ? cam->clearColor : glm::vec4(0.62f, 0.80f, 0.93f, 1.0f);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -733,7 +770,13 @@ struct Renderer::Impl {
     if (cam) {
       if (!scene.light && !saidNoLight) world.log().write("renderer: no Light in the scene; lighting with a default sun");
       saidNoLight = !scene.light;
-      drawWorld(world, *cam, drawable, clear, stats);
+      drawWorld(world, *cam, worldSize, clear, stats);
+    }
+    // The scaled-down world goes into the window before the canvases, which stay sharp.
+    const bool scaledWorld = target != 0 && target == scaled.fbo;
+    if (scaledWorld) {
+      present(world, scaled, drawable);
+      gl::Viewport(0, 0, drawable.x, drawable.y);
     }
 
     // Canvases: screen pixels, y down, drawn in order over everything.
@@ -747,7 +790,7 @@ struct Renderer::Impl {
     drawUi(canvasList, glm::ortho(0.0f, screen.x, screen.y, 0.0f, -1.0f, 1.0f), world, stats);
     gl::Disable(GL_BLEND);
     gl::BindVertexArray(0);
-    if (target) resolve(world, drawable);
+    if (target != 0 && !scaledWorld) present(world, msaa, drawable);
   }
 
   void drawWorld(engine::World& world, const engine::Camera& cam, glm::ivec2 drawable, glm::vec4 clear, Stats& stats) {
@@ -852,7 +895,9 @@ struct Renderer::Impl {
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);  // the view mirrors (see viewFor)
-    for (Program* p : {&litGround, &lit}) setLitUniforms(*p, viewProj, lightViewProj, ground.viewProj, view, lightDir, cam, clear);
+    for (auto& row : lit) {
+      for (Program& p : row) setLitUniforms(p, viewProj, lightViewProj, ground.viewProj, view, lightDir, cam, clear);
+    }
     gl::ActiveTexture(GL_TEXTURE2);
     gl::BindTexture(GL_TEXTURE_2D, groundColor);
     gl::ActiveTexture(GL_TEXTURE1);
@@ -907,13 +952,9 @@ void Renderer::draw(engine::World& world, glm::ivec2 drawable, float dt) {
   impl_->draw(world, drawable, dt, stats_);
 }
 
-void Renderer::setQuality(Quality quality) {
-  impl_->quality = quality;
-  impl_->multisample = quality == Quality::High;
-  impl_->triedMultisample = quality != Quality::Auto;
-}
+void Renderer::setQuality(Quality quality) { impl_->quality = QualityGovernor(quality); }
 
-bool Renderer::multisampled() const { return impl_->multisample; }
+Level Renderer::level() const { return impl_->quality.level(); }
 
 bool Renderer::capture(const std::filesystem::path& png, std::string* error) const {
   const glm::ivec2 size = impl_->lastDrawable;

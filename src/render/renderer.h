@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/world.h"
+#include "render/quality.h"
 
 namespace render {
 
@@ -40,13 +41,6 @@ struct ContactView {
 };
 ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution);
 
-// How frames are drawn. High multisamples them (4x, resolved at the end of each frame); Low
-// draws straight into the window. Auto starts low, so the first frame is on screen soon, goes
-// high once frames come at 50 a second or more, and back to low for good when high is slower
-// than that, which is what a weak phone GPU or a software driver needs; the rest of the look is
-// the same in both.
-enum class Quality { Auto, Low, High };
-
 class Renderer {
  public:
   struct Stats {
@@ -72,7 +66,7 @@ class Renderer {
   bool capture(const std::filesystem::path& png, std::string* error) const;
 
   void setQuality(Quality quality);
-  bool multisampled() const;  // what the last frame was
+  Level level() const;  // what the next frame is drawn at
 
   const Stats& stats() const { return stats_; }
 

@@ -84,8 +84,10 @@ void main() {
 )";
 
 // GROUND: the variant for flat things on the floor, which read contact and sun shadows from
-// the ground map; everything else filters the sun's depth map and has no contact term. Both are
-// kept lean: a weak GPU runs this for every pixel of the screen.
+// the ground map; everything else filters the sun's depth map and has no contact term. The
+// surface's colour is the instance's alone, or times its texture (TEXTURED), or times the tile
+// pattern worked out here (TILES). All are kept lean: a weak GPU runs this for every pixel of
+// the screen, and a texture lookup is the dearest thing in it on a software one.
 const char* const kMeshFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -121,6 +123,21 @@ vec3 shoulder(vec3 c) {
   return min(c, vec3(knee)) + (1.0 - knee) * t * (2.0 - t);
 }
 
+#ifdef TILES
+// The "tiles" pattern (as its texture would hold it, 256 texels a repeat): two by two tiles,
+// soft grout four texels wide, every other tile a shade darker. Edges soften with the pixel's
+// footprint, so distant tiles blend to their mean instead of shimmering.
+float tiles(vec2 uv) {
+  vec2 t = uv * 256.0;
+  vec2 f = mod(t, 128.0);
+  vec2 footprint = fwidth(t);
+  vec2 band = clamp(min(f - 2.0, 126.0 - f) / max(vec2(1.5), footprint) + 0.5, 0.0, 1.0);
+  vec2 cell = floor(t / 128.0);
+  float odd = mod(cell.x + cell.y, 2.0) * (1.0 - smoothstep(32.0, 96.0, max(footprint.x, footprint.y)));
+  return 0.84 + 0.16 * band.x * band.y - 0.03 * odd;
+}
+#endif
+
 #ifndef GROUND
 // Four filtered compares on a rotated grid; each is a bilinear compare of four texels, so the
 // edge fades over about four texels.
@@ -136,7 +153,13 @@ float sunVisibility() {
 #endif
 
 void main() {
+#if defined(TEXTURED)
   vec3 base = vColor.rgb * texture(uAlbedo, vUv).rgb;
+#elif defined(TILES)
+  vec3 base = vColor.rgb * tiles(vUv);
+#else
+  vec3 base = vColor.rgb;
+#endif
   vec3 albedo = base * base;  // to linear (gamma 2 is close enough and cheap)
 #ifdef GROUND
   vec2 g = textureLod(uGroundMap, vShade, 1.0).rg;

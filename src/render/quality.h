@@ -1,0 +1,41 @@
+// Picks how frames are drawn from how long they take, for the automatic quality setting.
+// Pure logic (no GL), so it is tested on its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace render {
+
+// How the window draws. High multisamples (4x, resolved at the end of each frame); Medium draws
+// straight at the window's resolution; Low draws the world at three quarters of it and scales
+// it up, with the HUD still sharp on top. Auto picks among them by measured frame time.
+enum class Quality { Auto, Low, Medium, High };
+
+// What a frame is drawn at.
+enum class Level { Scaled, Plain, Multisampled };
+
+// Auto starts plain, so the first frame is on screen soon. After a few frames to warm up,
+// runs of 30 frames are measured: a median of 1/50 s or less turns multisampling on, a slower
+// one with it on turns it off for good, and a plain one slower than that scales the world down
+// for good. A fixed quality stays where it was set.
+class QualityGovernor {
+ public:
+  explicit QualityGovernor(Quality quality = Quality::Auto);
+
+  Level level() const { return level_; }
+  // Takes the time since the last frame. Returns a line for the log when the level changed.
+  std::optional<std::string> frame(float seconds);
+  // The GPU cannot multisample: plain from now on, and multisampling never tried again.
+  void noMultisampling();
+
+ private:
+  Quality quality_;
+  Level level_;
+  bool multisampleRuledOut_ = false;
+  int warmup_ = 0;
+  std::vector<float> run_;
+};
+
+}  // namespace render
