@@ -124,7 +124,9 @@ ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution)
 namespace {
 
 // The sun's depth map, for shadows on objects, covers the ground the camera sees (fitShadow):
-// at the game camera about a texel per 2-3 cm, which the four-tap filter softens.
+// at the game camera about a texel per 2-3 cm, which the four-tap filter softens. Frames drawn
+// at the lowest level use a map of half the size read with one filtered tap, about as soft and
+// a good part of the frame cheaper on a weak GPU.
 constexpr int kShadowSize = 1024;
 // The ground map covers the same ground from straight above: for every point of the floor how
 // much it is shaded by what rests on it (contact, red) and by the sun's shadows (green). Flat
@@ -286,6 +288,8 @@ struct Renderer::Impl {
   QualityGovernor quality;
   Offscreen msaa, scaled;
   GLenum windowFormat = 0;
+  bool leanShadows = false;
+  int sunSize = kShadowSize;
   std::chrono::steady_clock::time_point lastFrame;
   GLuint target = 0;  // this frame's framebuffer for the world
   glm::ivec2 lastDrawable{0};
@@ -329,14 +333,6 @@ struct Renderer::Impl {
       Program* program;
       const char *vertex, *fragment, *defines, *name;
     } programs[] = {
-        {&lit[0][kPlain], shaders::kMeshVertex, shaders::kMeshFragment, "", "lit mesh"},
-        {&lit[0][kTextured], shaders::kMeshVertex, shaders::kMeshFragment, "#define TEXTURED\n", "lit textured mesh"},
-        {&lit[0][kTiles], shaders::kMeshVertex, shaders::kMeshFragment, "#define TILES\n", "lit tiled mesh"},
-        {&lit[1][kPlain], shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n", "lit ground"},
-        {&lit[1][kTextured], shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n#define TEXTURED\n",
-         "lit textured ground"},
-        {&lit[1][kTiles], shaders::kMeshVertex, shaders::kMeshFragment, "#define GROUND\n#define TILES\n",
-         "lit tiled ground"},
         {&shadow, shaders::kShadowVertex, shaders::kShadowFragment, "", "shadow"},
         {&contact, shaders::kShadowVertex, shaders::kGroundMapFragment, "#define CONTACT\n", "contact"},
         {&sunOnGround, shaders::kShadowVertex, shaders::kGroundMapFragment, "#define SUN_ON_GROUND\n", "ground shadow"},
@@ -346,6 +342,7 @@ struct Renderer::Impl {
       p.program->id = gl::buildProgram(p.vertex, p.fragment, desktop, &why, p.defines);
       if (!p.program->id) return fail(error, std::string(p.name) + " program: " + why);
     }
+    if (!buildLitPrograms(false, &why)) return fail(error, why);
 
     gl::GenBuffers(1, &instanceBuffer);
     for (int s = 0; s < kShapeCount; ++s) {
@@ -353,7 +350,7 @@ struct Renderer::Impl {
       uploadMesh(s, Detail::Coarse, coarseMeshes[static_cast<std::size_t>(s)]);
     }
     initUi();
-    if (!depthTarget(kShadowSize, shadowDepth, shadowFbo)) {
+    if (!depthTarget(sunSize, shadowDepth, shadowFbo)) {
       return fail(error, "a depth-only framebuffer is not complete on this GPU");
     }
     if (!groundTarget()) {
@@ -375,6 +372,42 @@ struct Renderer::Impl {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
+  }
+
+  // The lit programs, every variant; `oneSunTap` for the lean sun shadows.
+  bool buildLitPrograms(bool oneSunTap, std::string* why) {
+    static constexpr const char* kGround[2] = {"", "#define GROUND\n"};
+    static constexpr const char* kPatterns[kPatternCount] = {"", "#define TEXTURED\n", "#define TILES\n"};
+    for (int g = 0; g < 2; ++g) {
+      for (int p = 0; p < kPatternCount; ++p) {
+        const std::string defines = std::string(kGround[g]) + kPatterns[p] + (oneSunTap ? "#define ONE_SUN_TAP\n" : "");
+        Program& program = lit[g][p];
+        if (program.id) gl::DeleteProgram(program.id);
+        program = {};
+        program.id = gl::buildProgram(shaders::kMeshVertex, shaders::kMeshFragment, desktop, why, defines.c_str());
+        if (!program.id) {
+          *why = "lit program (" + defines + "): " + *why;
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Lean sun shadows for the lowest level: the half-size map, one tap.
+  void setLeanShadows(engine::World& world, bool on) {
+    leanShadows = on;
+    std::string why;
+    if (!buildLitPrograms(on, &why)) {
+      world.log().write("renderer: " + why);
+      if (on) setLeanShadows(world, false);
+      return;
+    }
+    gl::DeleteFramebuffers(1, &shadowFbo);
+    gl::DeleteTextures(1, &shadowDepth);
+    sunSize = on ? kShadowSize / 2 : kShadowSize;
+    depthTarget(sunSize, shadowDepth, shadowFbo);
+    shadowMemo = {};
   }
 
   static bool fail(std::string* error, std::string message) {
@@ -642,7 +675,7 @@ struct Renderer::Impl {
     gl::Uniform1i(p.at("uAlbedo"), 0);
     gl::Uniform1i(p.at("uShadowMap"), 1);
     gl::Uniform1i(p.at("uGroundMap"), 2);
-    const float shadowStep = 1.8f / kShadowSize;
+    const float shadowStep = 1.8f / static_cast<float>(sunSize);
     gl::Uniform2f(p.at("uShadowTexel"), shadowStep, shadowStep);
     gl::Uniform3f(p.at("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
     // Balanced so a lit floor shows about its own colour and shadowed parts turn sky blue.
@@ -756,6 +789,7 @@ struct Renderer::Impl {
 
     glm::ivec2 worldSize = drawable;
     target = frameTarget(world, drawable, worldSize);
+    if ((quality.level() == Level::Scaled) != leanShadows) setLeanShadows(world, !leanShadows);
     gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Viewport(0, 0, worldSize.x, worldSize.y);
     const engine::Camera* cam = scene.camera;
@@ -800,7 +834,7 @@ struct Renderer::Impl {
     const glm::mat4 viewProj = view.projection * view.view;
     const glm::vec3 lightDir = scene.lightDirection;
     const float shadowReach = std::min(cam.farPlane, 60.0f);
-    const glm::mat4 lightViewProj = fitShadow(view, lightDir, 4.0f, shadowReach, kShadowSize);
+    const glm::mat4 lightViewProj = fitShadow(view, lightDir, 4.0f, shadowReach, sunSize);
     const ContactView ground = fitContact(view, shadowReach, kGroundSize);
 
     // Sort and cull. Textures are looked up once per instance and compared by id.
@@ -872,7 +906,7 @@ struct Renderer::Impl {
     gl::Disable(GL_CULL_FACE);
     if (shadowMemo.changed({lightViewProj}, instanceData, castersBegin, contactBegin)) {
       gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-      gl::Viewport(0, 0, kShadowSize, kShadowSize);
+      gl::Viewport(0, 0, sunSize, sunSize);
       gl::Enable(GL_DEPTH_TEST);
       gl::Clear(GL_DEPTH_BUFFER_BIT);
       gl::DepthFunc(GL_LEQUAL);

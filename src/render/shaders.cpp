@@ -140,15 +140,19 @@ float tiles(vec2 uv) {
 
 #ifndef GROUND
 // Four filtered compares on a rotated grid; each is a bilinear compare of four texels, so the
-// edge fades over about four texels.
+// edge fades over about four texels. ONE_SUN_TAP: a single one, for the half-size map.
 float sunVisibility() {
   if (vShade.x <= 0.0 || vShade.x >= 1.0 || vShade.y <= 0.0 || vShade.y >= 1.0 || vShadowDepth >= 1.0) return 1.0;
   float z = vShadowDepth - 0.0008;
+#ifdef ONE_SUN_TAP
+  return texture(uShadowMap, vec3(vShade, z));
+#else
   float sum = texture(uShadowMap, vec3(vShade + vec2(-0.25, -0.75) * uShadowTexel, z));
   sum += texture(uShadowMap, vec3(vShade + vec2(0.75, -0.25) * uShadowTexel, z));
   sum += texture(uShadowMap, vec3(vShade + vec2(0.25, 0.75) * uShadowTexel, z));
   sum += texture(uShadowMap, vec3(vShade + vec2(-0.75, 0.25) * uShadowTexel, z));
   return sum * 0.25;
+#endif
 }
 #endif
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "platform/animator.h"
@@ -79,6 +80,44 @@ TEST(DesktopWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
     for (int x = img->width * 3 / 8; x < img->width * 5 / 8; ++x) gold += isGold(at(*img, x, y));
   }
   EXPECT_GT(gold, 50);
+}
+
+// Each quality draws the same picture: the scaled-down world and its lean shadows, or the
+// multisampled one, differ from the plain frame only along edges; the HUD is there in all.
+TEST(DesktopWindow, every_quality_draws_the_same_gallery) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  const auto shoot = [](render::Quality quality, const char* name) -> std::optional<render::Image8> {
+    engine::World world;
+    app::registerGameKinds(world.registry());
+    const auto issues = world.resources().loadScene(galleryPath());
+    if (!issues.empty()) return std::nullopt;
+    const auto shot = std::filesystem::path(testing::TempDir()) / (std::string("airport_quality_") + name + ".png");
+    host::WindowOptions options;
+    options.frames = 3;
+    options.screenshot = shot;
+    options.quality = quality;
+    if (host::runWindow(world, options) != 0) return std::nullopt;
+    std::string error;
+    return render::loadImage(shot, &error);
+  };
+  const auto plain = shoot(render::Quality::Medium, "medium");
+  ASSERT_TRUE(plain);
+  for (const auto& [quality, name] : {std::pair{render::Quality::Low, "low"}, std::pair{render::Quality::High, "high"}}) {
+    const auto img = shoot(quality, name);
+    ASSERT_TRUE(img) << name;
+    ASSERT_EQ(img->rgba.size(), plain->rgba.size()) << name;
+    long long difference = 0;
+    int gold = 0;
+    for (int y = 0; y < img->height; ++y) {
+      for (int x = 0; x < img->width; ++x) {
+        const Pixel a = at(*img, x, y), b = at(*plain, x, y);
+        difference += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        if (y < img->height / 12 && x > img->width * 3 / 8 && x < img->width * 5 / 8) gold += isGold(a);
+      }
+    }
+    EXPECT_LT(static_cast<double>(difference) / (img->width * img->height * 3.0), 4.0) << name;
+    EXPECT_GT(gold, 50) << name;
+  }
 }
 
 TEST(DesktopWindow, recorded_input_reaches_the_ui_through_the_window) {
