@@ -288,7 +288,7 @@ struct Renderer::Impl {
   QualityGovernor quality;
   Offscreen msaa, scaled;
   GLenum windowFormat = 0;
-  bool leanShadows = false;
+  bool leanShadows = false, leanUnavailable = false;
   int sunSize = kShadowSize;
   std::chrono::steady_clock::time_point lastFrame;
   GLuint target = 0;  // this frame's framebuffer for the world
@@ -395,14 +395,16 @@ struct Renderer::Impl {
   }
 
   // Lean sun shadows for the lowest level: the half-size map, one tap.
+  // A GPU that cannot build them keeps the full ones (said once).
   void setLeanShadows(engine::World& world, bool on) {
-    leanShadows = on;
     std::string why;
     if (!buildLitPrograms(on, &why)) {
-      world.log().write("renderer: " + why);
-      if (on) setLeanShadows(world, false);
+      world.log().write("renderer: " + why + "; keeping the full sun shadows");
+      leanUnavailable = true;
+      if (on && !buildLitPrograms(false, &why)) world.log().write("renderer: " + why);
       return;
     }
+    leanShadows = on;
     gl::DeleteFramebuffers(1, &shadowFbo);
     gl::DeleteTextures(1, &shadowDepth);
     sunSize = on ? kShadowSize / 2 : kShadowSize;
@@ -789,7 +791,8 @@ struct Renderer::Impl {
 
     glm::ivec2 worldSize = drawable;
     target = frameTarget(world, drawable, worldSize);
-    if ((quality.level() == Level::Scaled) != leanShadows) setLeanShadows(world, !leanShadows);
+    const bool lean = quality.level() == Level::Scaled && !leanUnavailable;
+    if (lean != leanShadows) setLeanShadows(world, lean);
     gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Viewport(0, 0, worldSize.x, worldSize.y);
     const engine::Camera* cam = scene.camera;
