@@ -10,7 +10,8 @@ namespace render {
 
 // How the window draws. High multisamples (4x, resolved at the end of each frame); Medium draws
 // straight at the window's resolution; Low draws the world at three quarters of it and scales
-// it up, with the HUD still sharp on top. Auto picks among them by measured frame time.
+// it up, with the HUD still sharp on top, and reads a half-size sun shadow map. Auto picks among
+// them by measured frame time.
 enum class Quality { Auto, Low, Medium, High };
 
 // What a frame is drawn at.
