@@ -30,12 +30,6 @@ std::filesystem::path writeTemplateScene(int objects) {
   return file;
 }
 
-std::size_t countObjects(const engine::GameObject& o) {
-  std::size_t n = 1;
-  for (std::size_t i = 0; i < o.childCount(); ++i) n += countObjects(*o.child(i));
-  return n;
-}
-
 void reportPerObject(benchmark::State& state, engine::World& world, std::size_t objects) {
   state.counters["objects"] = static_cast<double>(objects);
   // Components the per-frame pass visits, and how often the passes were put in order again
@@ -59,8 +53,7 @@ static void BM_TemplateSceneFrame(benchmark::State& state) {
     state.SkipWithError(issues.front().format().c_str());
     return;
   }
-  std::size_t objects = 0;
-  for (std::size_t i = 0; i < world.rootCount(); ++i) objects += countObjects(*world.root(i));
+  const std::size_t objects = world.objectCount();
   world.step();
   for (auto _ : state) world.step();
   reportPerObject(state, world, objects);

@@ -37,7 +37,7 @@ struct Options {
   std::filesystem::path resources;  // empty: found at run time
   std::filesystem::path screenshot;
   bool fullscreen = false;
-  std::string quality = "auto";  // auto, low or high: how the window draws (see render::Quality)
+  std::string quality = "auto";  // auto, low, medium or high: how the window draws (see render::Quality)
   bool autoplay = false;  // the bot plays (headless)
   double minutes = 0.0;   // of game time, for --autoplay
   std::filesystem::path report;

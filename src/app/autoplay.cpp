@@ -68,18 +68,6 @@ std::vector<engine::Button*> buyable() {
   return out;
 }
 
-std::size_t objectCount(const engine::GameObject& o) {
-  std::size_t n = 1;
-  for (std::size_t i = 0; i < o.childCount(); ++i) n += objectCount(*o.child(i));
-  return n;
-}
-
-std::size_t objectCount(const engine::World& world) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < world.rootCount(); ++i) n += objectCount(*world.root(i));
-  return n;
-}
-
 // The price of the cheapest upgrade a shop still sells, or -1 when it has sold them all. The
 // carry capacity is one level for the whole airport, priced from wing 0's table.
 int cheapestUpgrade(const game::LevelUpTrigger& shop) {
@@ -122,7 +110,7 @@ void Autoplay::attach(engine::World& world) {
   forEach<NewTrigger>(world, [&](NewTrigger& z) { zoneLeft_[z.SaveKey()] = z.needMoney; });
   levelsSeen_ = flattenLevels();
   coins_.emplace_back(0.0, startCoins_);
-  objects_.emplace_back(0.0, objectCount(world));
+  objects_.emplace_back(0.0, world.objectCount());
   nextSample_ = 1.0;
 }
 
@@ -210,7 +198,7 @@ void Autoplay::keepBooks() {
 
   if (now >= nextSample_) {
     coins_.emplace_back(now, game::M_Coin::Coin());
-    objects_.emplace_back(now, objectCount(*world_));
+    objects_.emplace_back(now, world_->objectCount());
     nextSample_ += 1.0;
   }
 }

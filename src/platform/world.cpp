@@ -64,6 +64,16 @@ std::size_t World::rootCount() const { return sceneRoot_->childCount(); }
 GameObject* World::root(std::size_t index) const { return sceneRoot_->child(index); }
 GameObject* World::find(std::string_view path) const { return sceneRoot_->find(path); }
 
+namespace {
+std::size_t subtreeSize(const GameObject& o) {
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < o.childCount(); ++i) n += subtreeSize(*o.child(i));
+  return n;
+}
+}  // namespace
+
+std::size_t World::objectCount() const { return subtreeSize(*sceneRoot_) - 1; }
+
 GameObject& World::copySubtree(const GameObject& src, GameObject* parent,
                                std::vector<std::pair<const GameObject*, GameObject*>>& map) {
   GameObject& dst = createObject(src.name_, parent);

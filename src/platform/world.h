@@ -72,6 +72,8 @@ class World {
   GameObject* root(std::size_t index) const;
   // Finds an object by its path from the scene roots ("HUD/Canvas/CoinText").
   GameObject* find(std::string_view path) const;
+  // How many objects the scene holds: its roots and everything under them.
+  std::size_t objectCount() const;
 
   // Copies a subtree (a template or a live object) into the scene, under parent or as a root,
   // keeping the original's local transform. References inside the subtree point into the copy.

@@ -178,13 +178,16 @@ TEST(Scene, destroy_happens_at_end_of_frame_and_handles_notice) {
   World w(headless());
   GameObject& a = w.createObject("A");
   GameObject& b = w.createObject("B", &a);
+  w.createObject("D");
   Ref<GameObject> ra(a), rb(b);
+  EXPECT_EQ(w.objectCount(), 3u);
   w.destroy(a);
   EXPECT_TRUE(ra);  // still there until the frame ends
   w.step();
   EXPECT_FALSE(ra);
   EXPECT_FALSE(rb);
-  EXPECT_EQ(w.rootCount(), 0u);
+  EXPECT_EQ(w.rootCount(), 1u);
+  EXPECT_EQ(w.objectCount(), 1u);
 
   GameObject& c = w.createObject("C");
   Ref<GameObject> rc(c);
