@@ -50,7 +50,9 @@ std::optional<Image8> builtinPattern(std::string_view name) {
     return img;
   }
   if (name == "tiles") {
-    // Two by two tiles per repeat, thin soft grout, every other tile a shade darker.
+    // Two by two tiles per repeat, thin soft grout, every other tile a shade darker. The lit
+    // shader draws the floor with its own copy of this pattern (tiles() in shaders.cpp): change
+    // both together.
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
         const float tx = std::fmod(static_cast<float>(x), 128.0f);

@@ -33,7 +33,9 @@ std::optional<std::string> QualityGovernor::frame(float seconds) {
   std::nth_element(run_.begin(), middle, run_.end());
   const float median = *middle;
   run_.clear();
-  const std::string took = "renderer: frames take " + std::to_string(std::lround(median * 1000.0f)) + " ms here; ";
+  const auto took = [median] {
+    return "renderer: frames take " + std::to_string(std::lround(median * 1000.0f)) + " ms here; ";
+  };
   if (median <= kQuickFrame) {
     if (level_ == Level::Multisampled || multisampleRuledOut_) return std::nullopt;
     level_ = Level::Multisampled;
@@ -44,10 +46,10 @@ std::optional<std::string> QualityGovernor::frame(float seconds) {
     level_ = Level::Plain;
     multisampleRuledOut_ = true;
     warmup_ = 0;
-    return took + "multisampling off";
+    return took() + "multisampling off";
   }
   level_ = Level::Scaled;
-  return took + "drawing the world at a lower resolution";
+  return took() + "drawing the world at a lower resolution";
 }
 
 }  // namespace render
