@@ -1,5 +1,7 @@
 #include "render/gl.h"
 
+#include "render/gl_objects.h"
+
 #include <vector>
 
 namespace render::gl {
@@ -74,6 +76,30 @@ GLuint buildProgram(const char* vertexBody, const char* fragmentBody, bool deskt
     return 0;
   }
   return program;
+}
+
+GLuint generate(ObjectKind kind) {
+  GLuint id = 0;
+  switch (kind) {
+    case ObjectKind::Buffer: GenBuffers(1, &id); break;
+    case ObjectKind::VertexArray: GenVertexArrays(1, &id); break;
+    case ObjectKind::Texture: GenTextures(1, &id); break;
+    case ObjectKind::Framebuffer: GenFramebuffers(1, &id); break;
+    case ObjectKind::Renderbuffer: GenRenderbuffers(1, &id); break;
+    case ObjectKind::Program: id = CreateProgram(); break;
+  }
+  return id;
+}
+
+void destroy(ObjectKind kind, GLuint id) {
+  switch (kind) {
+    case ObjectKind::Buffer: DeleteBuffers(1, &id); break;
+    case ObjectKind::VertexArray: DeleteVertexArrays(1, &id); break;
+    case ObjectKind::Texture: DeleteTextures(1, &id); break;
+    case ObjectKind::Framebuffer: DeleteFramebuffers(1, &id); break;
+    case ObjectKind::Renderbuffer: DeleteRenderbuffers(1, &id); break;
+    case ObjectKind::Program: DeleteProgram(id); break;
+  }
 }
 
 }  // namespace render::gl

@@ -1,0 +1,88 @@
+#include "render/batches.h"
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace render {
+
+void InstanceStream::append(const std::vector<std::uint32_t>& indices, const std::vector<MeshInstance>& meshes,
+                            const std::vector<GLuint>& textures, const std::vector<std::uint8_t>& groundFlags,
+                            std::vector<Batch>& out) {
+  for (std::uint32_t i : indices) {
+    const MeshInstance& m = meshes[i];
+    const int shape = shapeIndex(m.renderer->shape);
+    const bool ground = groundFlags[i] != 0;
+    const auto first = static_cast<GLsizei>(data_.size() / kFloats);
+    const float* model = glm::value_ptr(m.model);
+    data_.insert(data_.end(), model, model + 16);
+    data_.insert(data_.end(), {m.color.r, m.color.g, m.color.b, m.color.a});
+    data_.insert(data_.end(), {m.uvTransform.x, m.uvTransform.y, m.uvTransform.z, m.uvTransform.w});
+    data_.insert(data_.end(), {m.shape.x, m.shape.y, m.shape.z, m.shape.w});
+    if (!out.empty() && out.back().shape == shape && out.back().texture == textures[i] &&
+        out.back().ground == ground && out.back().first + out.back().count == first) {
+      ++out.back().count;
+    } else {
+      out.push_back({shape, textures[i], ground, first, 1});
+    }
+  }
+}
+
+void InstanceStream::upload() {
+  gl::BindBuffer(GL_ARRAY_BUFFER, buffer_.get());
+  const std::size_t bytes = data_.size() * sizeof(float);
+  if (bytes > capacity_) capacity_ = std::max<std::size_t>(bytes * 3 / 2, 64 * 1024);
+  // Fresh storage every frame (orphaning): the driver need not wait for last frame's draws.
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_), nullptr, GL_STREAM_DRAW);
+  if (bytes) gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data_.data());
+}
+
+void InstanceStream::bind(const Batch& batch) const {
+  gl::BindBuffer(GL_ARRAY_BUFFER, buffer_.get());
+  const std::size_t base = static_cast<std::size_t>(batch.first) * kFloats * sizeof(float);
+  const GLsizei stride = kFloats * sizeof(float);
+  for (GLuint i = 0; i < 7; ++i) {
+    gl::VertexAttribPointer(5 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(base + i * 16));
+  }
+}
+
+MeshSet::MeshSet(Detail detail, const InstanceStream& instances) {
+  for (int s = 0; s < kShapeCount; ++s) {
+    GpuMesh& m = meshes_[static_cast<std::size_t>(s)];
+    const MeshData data = buildMesh(static_cast<engine::Shape>(s), detail);
+    m.vao = gl::VertexArray::make();
+    m.vertices = gl::Buffer::make();
+    m.indices = gl::Buffer::make();
+    gl::BindVertexArray(m.vao.get());
+    gl::BindBuffer(GL_ARRAY_BUFFER, m.vertices.get());
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                   data.vertices.data(), GL_STATIC_DRAW);
+    const auto attrib = [](GLuint loc, GLint n, std::size_t offset) {
+      gl::EnableVertexAttribArray(loc);
+      gl::VertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 3, offsetof(MeshVertex, position));
+    attrib(1, 3, offsetof(MeshVertex, normal));
+    attrib(2, 2, offsetof(MeshVertex, uv));
+    attrib(3, 3, offsetof(MeshVertex, corner));
+    attrib(4, 3, offsetof(MeshVertex, face));
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.get());
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint16_t)),
+                   data.indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    gl::BindBuffer(GL_ARRAY_BUFFER, instances.buffer());
+    for (GLuint i = 0; i < 7; ++i) {
+      gl::EnableVertexAttribArray(5 + i);
+      gl::VertexAttribDivisor(5 + i, 1);
+    }
+    gl::BindVertexArray(0);
+  }
+}
+
+void drawBatch(const GpuMesh& mesh, const InstanceStream& instances, const Batch& batch, FrameStats& stats) {
+  gl::BindVertexArray(mesh.vao.get());
+  instances.bind(batch);
+  gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, batch.count);
+  ++stats.drawCalls;
+}
+
+}  // namespace render

@@ -1,0 +1,165 @@
+#include "render/shadow_pass.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/shaders.h"
+
+namespace render {
+
+namespace {
+
+// A depth texture for filtered compares (sampler2DShadow) and its framebuffer.
+bool depthTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
+  texture = gl::Texture::make();
+  gl::BindTexture(GL_TEXTURE_2D, texture.get());
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  fbo = gl::Framebuffer::make();
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo.get());
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture.get(), 0);
+  const GLenum none = GL_NONE;
+  gl::DrawBuffers(1, &none);
+  gl::ReadBuffer(GL_NONE);
+  const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
+}
+
+// The ground map: an RGBA8 texture with one half-size level below it, which is what the lit
+// pass reads.
+bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
+  texture = gl::Texture::make();
+  gl::BindTexture(GL_TEXTURE_2D, texture.get());
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size / 2, size / 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  fbo = gl::Framebuffer::make();
+  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo.get());
+  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+  const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  return ok;
+}
+
+void drawAll(const std::vector<Batch>& batches, const InstanceStream& instances, const MeshSet& meshes,
+             FrameStats& stats) {
+  for (const Batch& b : batches) drawBatch(meshes[b.shape], instances, b, stats);
+}
+
+}  // namespace
+
+bool ShadowPass::Memo::changed(std::initializer_list<glm::mat4> views, const std::vector<float>& data,
+                               std::size_t begin, std::size_t end) {
+  key_.clear();
+  for (const glm::mat4& m : views) key_.insert(key_.end(), glm::value_ptr(m), glm::value_ptr(m) + 16);
+  key_.insert(key_.end(), data.begin() + static_cast<std::ptrdiff_t>(begin),
+              data.begin() + static_cast<std::ptrdiff_t>(end));
+  if (key_ == last_) return false;
+  std::swap(key_, last_);
+  return true;
+}
+
+bool ShadowPass::init(bool desktop, std::string* error) {
+  std::string why;
+  const struct {
+    gl::Program* program;
+    const char *fragment, *defines, *name;
+  } programs[] = {
+      {&depthOnly_, shaders::kShadowFragment, "", "shadow"},
+      {&contact_, shaders::kGroundMapFragment, "#define CONTACT\n", "contact"},
+      {&sunOnGround_, shaders::kGroundMapFragment, "#define SUN_ON_GROUND\n", "ground shadow"},
+  };
+  for (const auto& p : programs) {
+    *p.program = gl::Program(gl::buildProgram(shaders::kShadowVertex, p.fragment, desktop, &why, p.defines));
+    if (!*p.program) {
+      if (error) *error = std::string(p.name) + " program: " + why;
+      return false;
+    }
+  }
+  if (!depthTarget(sunSize_, sunDepth_, sunFbo_)) {
+    if (error) *error = "a depth-only framebuffer is not complete on this GPU";
+    return false;
+  }
+  if (!groundTarget(kGroundSize, groundColor_, groundFbo_)) {
+    if (error) *error = "a colour framebuffer is not complete on this GPU";
+    return false;
+  }
+  return true;
+}
+
+bool ShadowPass::setSunSize(int size) {
+  sunSize_ = size;
+  sunMemo_ = {};
+  return depthTarget(sunSize_, sunDepth_, sunFbo_);
+}
+
+void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats) {
+  // Both faces draw, so open shapes (planes) cast too.
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_CULL_FACE);
+  const std::vector<float>& data = instances.data();
+  if (sunMemo_.changed({frame.lightViewProj}, data, frame.castersBegin, frame.contactBegin)) {
+    drawSun(frame, instances, meshes, stats);
+  }
+  if (groundMemo_.changed({frame.ground.viewProj, frame.lightViewProj}, data, frame.castersBegin, data.size())) {
+    drawGround(frame, instances, meshes, stats);
+  }
+}
+
+void ShadowPass::drawSun(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
+                         FrameStats& stats) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, sunFbo_.get());
+  gl::Viewport(0, 0, sunSize_, sunSize_);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::DepthFunc(GL_LEQUAL);
+  // The offset fights acne.
+  gl::Enable(GL_POLYGON_OFFSET_FILL);
+  gl::PolygonOffset(1.5f, 3.0f);
+  gl::UseProgram(depthOnly_.id());
+  gl::UniformMatrix4fv(depthOnly_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.lightViewProj));
+  drawAll(frame.casters, instances, meshes, stats);
+  gl::Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+// What rests on the floor, seen from below (each point takes the strongest contact shade over
+// it), and every sun-shadow caster flattened onto the floor along the light. Its half-size
+// level is the soft version the lit pass reads.
+void ShadowPass::drawGround(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
+                            FrameStats& stats) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, groundFbo_.get());
+  gl::Viewport(0, 0, kGroundSize, kGroundSize);
+  gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  gl::Clear(GL_COLOR_BUFFER_BIT);
+  gl::Disable(GL_DEPTH_TEST);
+  gl::Enable(GL_BLEND);
+  gl::BlendEquation(GL_MAX);
+  gl::ColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
+  gl::UseProgram(contact_.id());
+  gl::UniformMatrix4fv(contact_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.ground.viewProj));
+  drawAll(frame.contactCasters, instances, meshes, stats);
+  gl::ColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+  gl::UseProgram(sunOnGround_.id());
+  gl::UniformMatrix4fv(sunOnGround_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.ground.viewProj));
+  gl::Uniform3f(sunOnGround_.at("uLightDir"), frame.lightDir.x, frame.lightDir.y, frame.lightDir.z);
+  drawAll(frame.casters, instances, meshes, stats);
+  gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  gl::BlendEquation(GL_FUNC_ADD);
+  gl::Disable(GL_BLEND);
+
+  gl::BindTexture(GL_TEXTURE_2D, groundColor_.get());
+  gl::GenerateMipmap(GL_TEXTURE_2D);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::Enable(GL_DEPTH_TEST);
+}
+
+}  // namespace render

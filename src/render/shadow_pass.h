@@ -1,0 +1,58 @@
+// The shadow maps, drawn before the world. The sun's depth map, for shadows on objects, covers
+// the ground the camera sees (fitShadow): at the game camera about a texel per 2-3 cm, which
+// the four-tap filter softens. The ground map covers the same ground from straight above: for
+// every point of the floor how much it is shaded by what rests on it (contact, red) and by the
+// sun's shadows (green); flat things on the floor read both in one lookup of its half-size
+// level, which gives the soft edge. Each map is redrawn only when what it shows changed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/batches.h"
+#include "render/frame.h"
+#include "render/gl_objects.h"
+
+namespace render {
+
+class ShadowPass {
+ public:
+  static constexpr int kSunSize = 1024;
+  static constexpr int kGroundSize = 512;
+
+  // Programs and targets; false with `error` set when this GPU cannot have them.
+  bool init(bool desktop, std::string* error);
+  // The sun map's size: kSunSize, or half of it for lean shadows.
+  bool setSunSize(int size);
+  int sunSize() const { return sunSize_; }
+
+  void draw(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+
+  GLuint sunMap() const { return sunDepth_.get(); }
+  GLuint groundMap() const { return groundColor_.get(); }
+
+ private:
+  // What a map showed last time. It is not redrawn while it would show exactly the same: the
+  // same views and the same instances in the same order.
+  class Memo {
+   public:
+    // True, and remembered, when `views` or the instance floats in [begin, end) differ from
+    // the last call's.
+    bool changed(std::initializer_list<glm::mat4> views, const std::vector<float>& data, std::size_t begin,
+                 std::size_t end);
+
+   private:
+    std::vector<float> key_, last_;
+  };
+
+  void drawSun(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+  void drawGround(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+
+  gl::Program depthOnly_, contact_, sunOnGround_;
+  gl::Texture sunDepth_, groundColor_;
+  gl::Framebuffer sunFbo_, groundFbo_;
+  int sunSize_ = kSunSize;
+  Memo sunMemo_, groundMemo_;
+};
+
+}  // namespace render

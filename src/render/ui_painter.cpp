@@ -1,0 +1,73 @@
+#include "render/ui_painter.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/shaders.h"
+
+namespace render {
+
+bool UiPainter::init(const Font& font, bool desktop, std::string* error) {
+  std::string why;
+  program_ = gl::Program(gl::buildProgram(shaders::kUiVertex, shaders::kUiFragment, desktop, &why));
+  if (!program_) {
+    if (error) *error = "ui program: " + why;
+    return false;
+  }
+  vao_ = gl::VertexArray::make();
+  vertices_ = gl::Buffer::make();
+  indices_ = gl::Buffer::make();
+  gl::BindVertexArray(vao_.get());
+  gl::BindBuffer(GL_ARRAY_BUFFER, vertices_.get());
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
+  const auto attrib = [](GLuint loc, GLint n, std::size_t offset) {
+    gl::EnableVertexAttribArray(loc);
+    gl::VertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offset));
+  };
+  attrib(0, 3, offsetof(UiVertex, position));
+  attrib(1, 2, offsetof(UiVertex, uv));
+  attrib(2, 2, offsetof(UiVertex, local));
+  attrib(3, 4, offsetof(UiVertex, color));
+  attrib(4, 4, offsetof(UiVertex, color2));
+  attrib(5, 4, offsetof(UiVertex, params));
+  attrib(6, 2, offsetof(UiVertex, extra));
+  gl::BindVertexArray(0);
+
+  font_ = gl::Texture::make();
+  gl::BindTexture(GL_TEXTURE_2D, font_.get());
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, font.atlasWidth(), font.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.atlas().data());
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return true;
+}
+
+void UiPainter::draw(const UiDrawList& list, const glm::mat4& matrix, TextureCache& textures, engine::World& world,
+                     FrameStats& stats) {
+  if (list.indices.empty()) return;
+  gl::UseProgram(program_.id());
+  gl::UniformMatrix4fv(program_.at("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+  gl::Uniform1i(program_.at("uTexture"), 0);
+  gl::BindVertexArray(vao_.get());
+  gl::BindBuffer(GL_ARRAY_BUFFER, vertices_.get());
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
+                 list.vertices.data(), GL_STREAM_DRAW);
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.get());
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
+                 list.indices.data(), GL_STREAM_DRAW);
+  gl::ActiveTexture(GL_TEXTURE0);
+  for (const UiBatch& b : list.batches) {
+    const GLuint tex = b.texture == "@font" ? font_.get() : textures.get(b.texture, world, false);
+    gl::BindTexture(GL_TEXTURE_2D, tex);
+    gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstIndex) * sizeof(std::uint32_t)));
+    ++stats.drawCalls;
+  }
+  stats.uiQuads += static_cast<int>(list.indices.size() / 6);
+  gl::BindVertexArray(0);
+}
+
+}  // namespace render

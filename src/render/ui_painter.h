@@ -1,0 +1,32 @@
+// Draws UI draw lists (ui_draw.h): the UI program, its vertex buffers and the font's atlas.
+// Shared by the world labels and the HUD.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/world.h"
+#include "render/font.h"
+#include "render/frame_stats.h"
+#include "render/gl_objects.h"
+#include "render/textures.h"
+#include "render/ui_draw.h"
+
+namespace render {
+
+class UiPainter {
+ public:
+  // False with `error` set when the program does not build.
+  bool init(const Font& font, bool desktop, std::string* error);
+  // Draws `list` through `matrix` with the current blend and depth state.
+  void draw(const UiDrawList& list, const glm::mat4& matrix, TextureCache& textures, engine::World& world,
+            FrameStats& stats);
+
+ private:
+  gl::Program program_;
+  gl::VertexArray vao_;
+  gl::Buffer vertices_, indices_;
+  gl::Texture font_;
+};
+
+}  // namespace render

@@ -1,0 +1,120 @@
+#include "render/world_pass.h"
+
+#include <algorithm>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "render/shaders.h"
+
+namespace render {
+
+namespace {
+
+glm::vec3 toLinear(glm::vec3 c) { return c * c; }
+
+}  // namespace
+
+bool WorldPass::build(bool desktop, bool oneSunTap, std::string* why) {
+  static constexpr const char* kGround[2] = {"", "#define GROUND\n"};
+  static constexpr const char* kPatterns[kPatternCount] = {"", "#define TEXTURED\n", "#define TILES\n"};
+  for (int g = 0; g < 2; ++g) {
+    for (int p = 0; p < kPatternCount; ++p) {
+      const std::string defines = std::string(kGround[g]) + kPatterns[p] + (oneSunTap ? "#define ONE_SUN_TAP\n" : "");
+      gl::Program& program = lit_[g][p];
+      program = gl::Program(gl::buildProgram(shaders::kMeshVertex, shaders::kMeshFragment, desktop, why, defines.c_str()));
+      if (!program) {
+        *why = "lit program (" + defines + "): " + *why;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void WorldPass::draw(const Frame& frame, const engine::Light* light, const InstanceStream& instances,
+                     const MeshSet& meshes, const TextureCache& textures, GLuint sunMap, int sunSize,
+                     GLuint groundMap, FrameStats& stats) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, frame.target);
+  gl::Viewport(0, 0, frame.size.x, frame.size.y);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::FrontFace(GL_CW);  // the view mirrors (see viewFor)
+  for (auto& row : lit_) {
+    for (gl::Program& p : row) setUniforms(p, frame, light, sunSize);
+  }
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, groundMap);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, sunMap);
+  drawBatches(frame.opaque, instances, meshes, textures, stats);
+
+  if (!frame.transparent.empty()) {
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::DepthMask(GL_FALSE);
+    drawBatches(frame.transparent, instances, meshes, textures, stats);
+    gl::DepthMask(GL_TRUE);
+    gl::Disable(GL_BLEND);
+  }
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+}
+
+void WorldPass::drawBatches(const std::vector<Batch>& batches, const InstanceStream& instances,
+                            const MeshSet& meshes, const TextureCache& textures, FrameStats& stats) {
+  GLuint bound = 0;
+  for (const Batch& b : batches) {
+    const Pattern pattern = b.texture == textures.white() ? kPlain : b.texture == textures.tiles() ? kTiles : kTextured;
+    const GLuint program = lit_[b.ground ? 1 : 0][pattern].id();
+    if (program != bound) {
+      gl::UseProgram(program);
+      bound = program;
+    }
+    if (pattern == kTextured) {
+      gl::ActiveTexture(GL_TEXTURE0);
+      gl::BindTexture(GL_TEXTURE_2D, b.texture);
+    }
+    drawBatch(meshes[b.shape], instances, b, stats);
+  }
+}
+
+// Every variant takes the same set.
+void WorldPass::setUniforms(gl::Program& p, const Frame& frame, const engine::Light* light, int sunSize) {
+  gl::UseProgram(p.id());
+  const glm::vec3 sunColor = light ? toLinear(light->color) * light->intensity : glm::vec3(1.0f, 0.93f, 0.8f);
+  const glm::vec3 sky = toLinear(light ? light->ambient : glm::vec3(0.55f, 0.63f, 0.75f));
+  const float shadowStrength = light ? light->shadowStrength : 0.55f;
+  const glm::vec3 lightDir = frame.lightDir;
+  gl::UniformMatrix4fv(p.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(frame.viewProj));
+  gl::UniformMatrix4fv(p.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.lightViewProj));
+  gl::UniformMatrix4fv(p.at("uGroundMatrix"), 1, GL_FALSE, glm::value_ptr(frame.ground.viewProj));
+  gl::Uniform1f(p.at("uNormalOffset"), 0.02f);
+  gl::Uniform1i(p.at("uAlbedo"), 0);
+  gl::Uniform1i(p.at("uShadowMap"), 1);
+  gl::Uniform1i(p.at("uGroundMap"), 2);
+  const float shadowStep = 1.8f / static_cast<float>(sunSize);
+  gl::Uniform2f(p.at("uShadowTexel"), shadowStep, shadowStep);
+  gl::Uniform3f(p.at("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
+  // Balanced so a lit floor shows about its own colour and shadowed parts turn sky blue.
+  const glm::vec3 sun = sunColor * 0.95f;
+  gl::Uniform3f(p.at("uLightColor"), sun.x, sun.y, sun.z);
+  const glm::vec3 skyFill = sky * 1.05f;
+  const glm::vec3 groundFill = sky * 1.05f * glm::vec3(0.80f, 0.76f, 0.72f);
+  gl::Uniform3f(p.at("uSky"), skyFill.x, skyFill.y, skyFill.z);
+  gl::Uniform3f(p.at("uGround"), groundFill.x, groundFill.y, groundFill.z);
+  // Faces turned away are in shadow anyway; the shadow term fades in with the light so the
+  // terminator stays soft.
+  gl::Uniform1f(p.at("uShadowStrength"), std::clamp(shadowStrength * 1.6f, 0.0f, 1.0f));
+  const glm::vec3 eye = frame.view.position;
+  gl::Uniform3f(p.at("uCameraPos"), eye.x, eye.y, eye.z);
+  gl::Uniform3f(p.at("uFogColor"), frame.clear.r, frame.clear.g, frame.clear.b);
+  const float fogEnd = std::max(frame.camera->farPlane, 1.0f);
+  gl::Uniform2f(p.at("uFog"), fogEnd * 0.55f, fogEnd * 1.05f);
+  gl::Uniform1f(p.at("uContactStrength"), 0.5f);
+}
+
+}  // namespace render
