@@ -77,7 +77,8 @@ int cheapestUpgrade(const game::LevelUpTrigger& shop) {
     const int kind = static_cast<int>(shop.type) * 3 + b;
     const int cls = kind == static_cast<int>(game::LevelUpName::capacity) ? 0 : shop.classNum;
     const int level = game::LevelUpManager::Level(static_cast<game::LevelUpName>(kind), cls);
-    if (cls >= static_cast<int>(prices.size()) || kind >= static_cast<int>(prices[cls].size())) continue;
+    if (cls < 0 || cls >= static_cast<int>(prices.size()) || kind < 0 || kind >= static_cast<int>(prices[cls].size()))
+      continue;
     const auto& table = prices[cls][kind];
     if (level < 0 || level >= static_cast<int>(table.size())) continue;
     best = best < 0 ? table[level] : std::min(best, table[level]);
@@ -125,7 +126,7 @@ void Autoplay::keepBooks() {
     const std::string key = z.SaveKey();
     auto it = zoneLeft_.find(key);
     const int before = it == zoneLeft_.end() ? z.needMoney : it->second;
-    if (z.needMoney < before) intoZones += before - z.needMoney;
+    if (z.needMoney < before) intoZones += static_cast<long long>(before) - z.needMoney;
     if (before > 0 && z.needMoney <= 0 && z.IsUnlock())
       events_.push_back({{"time", now}, {"event", "unlock"}, {"zone", key}, {"object", z.gameObject().path()}});
     zoneLeft_[key] = z.needMoney;
@@ -241,9 +242,14 @@ nlohmann::json Autoplay::report() const {
         {"final", final},
         {"balanced", balanced()}}},
   };
-  if (!balanced())
-    r["error"] = "the books do not balance: " + std::to_string(startCoins_) + " + " + std::to_string(earned) +
-                 " - " + std::to_string(spent) + " is not the final balance " + std::to_string(final);
+  if (!balanced()) {
+    std::string why = std::to_string(startCoins_) + " + " + std::to_string(earned) + " - " + std::to_string(spent) +
+                      (startCoins_ + earned - spent == final ? " is " : " is not ") + "the final balance " +
+                      std::to_string(final);
+    if (auto u = spent_.find("unattributed"); u != spent_.end())
+      why += ", and " + std::to_string(u->second) + " coins left the wallet for nothing the bot saw bought";
+    r["error"] = "the books do not balance: " + why;
+  }
   return r;
 }
 

@@ -1,6 +1,7 @@
 #include "app/game_start.h"
 
 #include "app/modules.h"
+#include "app/saved_keys.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -18,6 +19,7 @@ std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& 
   wc.screenSize = config.screen;
   wc.dataDir = config.dataDir.empty() ? engine::defaultDataDir() : config.dataDir;
   wc.storage = config.storage;
+  wc.prefsRules = &savedKeyRule;
   wc.resourceDir = config.resourceDir.empty() ? engine::findResourceDir() : config.resourceDir;
   wc.seed = config.seed;
   if (wc.resourceDir.empty()) {

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -63,12 +65,37 @@ bool validUtf8(const std::string& s) {
 }
 
 using Values = std::map<std::string, PrefValue, std::less<>>;
+using Raw = std::map<std::string, std::string, std::less<>>;
+using Sections = std::vector<std::pair<std::string, std::string>>;
 
-// Reads the "ints", "floats" and "strings" sections of `doc` into `out`; a problem message, or
-// empty. `prefix` goes before the section names in messages ("aside." for the aside section).
-std::string readSections(const nlohmann::json& doc, const std::string& prefix, Values& out) {
+std::string jsonText(const nlohmann::json& v) {
+  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// What one level of the file ("ints", "floats", "strings" and the rest) held.
+struct Level {
+  Values values;
+  Raw other;         // values none of the three sections can hold, by key
+  Sections unknown;  // sections the store does not know
+};
+
+// Reads the sections of `doc` into `out`, one key at a time: a value its section cannot hold
+// goes to `out.other` with a note, and the other keys still load. A problem message, or empty,
+// for a shape no key can be read from (a section that is not an object). `prefix` goes before
+// the section names in messages ("aside." for the aside section).
+std::string readSections(const nlohmann::json& doc, const std::string& prefix, Level& out,
+                         std::vector<std::string>& notes) {
   enum Kind { Ints, Floats, Strings };
   const char* names[] = {"ints", "floats", "strings"};
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string& k = it.key();
+    const bool known = k == "ints" || k == "floats" || k == "strings" ||
+                       (prefix.empty() ? k == "version" || k == "aside" : k == "other");
+    if (!known) {
+      out.unknown.emplace_back(k, jsonText(it.value()));
+      notes.push_back("kept the unknown section \"" + prefix + k + "\" as it is");
+    }
+  }
   for (int kind = Ints; kind <= Strings; ++kind) {
     const std::string name = prefix + names[kind];
     auto found = doc.find(names[kind]);
@@ -79,48 +106,116 @@ std::string readSections(const nlohmann::json& doc, const std::string& prefix, V
     for (auto it = s.begin(); it != s.end(); ++it) {
       const std::string where = "\"" + name + "\".\"" + it.key() + "\"";
       const nlohmann::json& v = it.value();
-      PrefValue value;
+      std::optional<PrefValue> value;
+      std::string why;
       if (kind == Ints) {
-        if (!v.is_number_integer()) return where + " must be an integer, found " + v.dump();
-        auto i = jsonInt(v);
-        if (!i) return where + " does not fit in an int: " + v.dump();
-        value = *i;
+        if (auto i = jsonInt(v)) {
+          value = *i;
+        } else if (v.is_number_float() && std::isfinite(v.get<double>()) && std::trunc(v.get<double>()) == v.get<double>() &&
+                   v.get<double>() >= INT_MIN && v.get<double>() <= INT_MAX) {
+          value = static_cast<int>(v.get<double>());
+          notes.push_back(where + " = " + jsonText(v) + " is read as the int " + std::to_string(std::get<int>(*value)));
+        } else {
+          why = v.is_number() ? "does not fit in an int" : "is not an integer";
+        }
       } else if (kind == Floats) {
-        if (!v.is_number()) return where + " must be a number, found " + v.dump();
-        auto f = jsonFloat(v);
-        if (!f) return where + " is out of float range: " + v.dump();
-        value = *f;
+        if (auto f = jsonFloat(v)) value = *f;
+        else why = v.is_number() ? "is out of float range" : "is not a number";
       } else {
-        if (!v.is_string()) return where + " must be a string, found " + v.dump();
-        value = v.get<std::string>();
+        if (v.is_string()) value = v.get<std::string>();
+        else why = "is not a string";
       }
-      if (!out.emplace(it.key(), std::move(value)).second) {
-        return "key \"" + it.key() + "\" appears in more than one " + (prefix.empty() ? "section" : "aside section");
+      if (value && out.values.count(it.key())) {
+        value.reset();
+        why = "repeats a key of another section";
+      }
+      if (value) {
+        out.values.emplace(it.key(), std::move(*value));
+      } else {
+        notes.push_back(where + " = " + jsonText(v) + " " + why + ": kept in the \"aside\" section, the key reads as absent");
+        out.other[it.key()] = jsonText(v);
       }
     }
   }
   return {};
 }
 
+// Bare NaN and Infinity, and numbers beyond a double (1e400), are not JSON, but other tools
+// and hand edits write them; each becomes a string holding its text, so that only its key is
+// set aside instead of the whole file being unreadable. Nothing when there is none.
+std::optional<std::string> quoteNonFiniteNumbers(std::string_view text) {
+  std::string out;
+  bool changed = false;
+  std::size_t i = 0;
+  auto quote = [&](std::string_view token) {
+    out += '"';
+    out += token;
+    out += '"';
+    i += token.size();
+    changed = true;
+  };
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+      j = std::min(j + 1, text.size());
+      out.append(text.substr(i, j - i));
+      i = j;
+      continue;
+    }
+    bool word = false;
+    for (std::string_view w : {"-Infinity", "Infinity", "-NaN", "NaN"}) {
+      if (text.substr(i, w.size()) == w) {
+        quote(w);
+        word = true;
+        break;
+      }
+    }
+    if (word) continue;
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t j = i + 1;
+      while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || std::strchr(".eE+-", text[j]))) ++j;
+      const std::string token(text.substr(i, j - i));
+      if (!std::isfinite(std::strtod(token.c_str(), nullptr))) {
+        quote(token);
+      } else {
+        out += token;
+        i = j;
+      }
+      continue;
+    }
+    out += c;
+    ++i;
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
 struct Parsed {
-  Values values;
-  Values aside;
+  Level top;
+  Level aside;
+  std::vector<std::string> notes;
   std::string problem;  // empty when the text is a valid store
 };
 
 Parsed parseStore(const std::string& text) {
   Parsed out;
   auto bad = [&](std::string problem) {
-    out.values.clear();
-    out.aside.clear();
+    out = Parsed{};
     out.problem = std::move(problem);
     return out;
   };
   if (text.empty()) return bad("the file is empty");
 
-  // The store nests three levels (top, "aside", a section); anything deeper is not a store.
+  // The store nests three levels (top, "aside", a section) around its values; a value set
+  // aside may nest a little itself; anything deeper is not a store.
+  constexpr int kMaxDepth = 16;
   std::string error;
-  auto parsed = parseUntrustedJson(text, 4, false, &error);
+  auto parsed = parseUntrustedJson(text, kMaxDepth, false, &error);
+  if (!parsed) {
+    if (auto quoted = quoteNonFiniteNumbers(text)) parsed = parseUntrustedJson(*quoted, kMaxDepth, false, nullptr);
+  }
   if (!parsed) return bad("not valid JSON (" + error + ")");
   const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return bad("the top level is not a JSON object");
@@ -130,10 +225,14 @@ Parsed parseStore(const std::string& text) {
   if (jsonInteger(*version) != kVersion) {
     return bad("field \"version\" must be " + std::to_string(kVersion) + ", found " + version->dump());
   }
-  if (auto problem = readSections(doc, "", out.values); !problem.empty()) return bad(problem);
+  if (auto problem = readSections(doc, "", out.top, out.notes); !problem.empty()) return bad(problem);
   if (auto a = doc.find("aside"); a != doc.end()) {
     if (!a->is_object()) return bad("field \"aside\" must be an object");
-    if (auto problem = readSections(*a, "aside.", out.aside); !problem.empty()) return bad(problem);
+    if (auto problem = readSections(*a, "aside.", out.aside, out.notes); !problem.empty()) return bad(problem);
+    if (auto o = a->find("other"); o != a->end()) {
+      if (!o->is_object()) return bad("field \"aside.other\" must be an object");
+      for (auto it = o->begin(); it != o->end(); ++it) out.aside.other.emplace(it.key(), jsonText(it.value()));
+    }
   }
   return out;
 }
@@ -156,6 +255,18 @@ nlohmann::ordered_json writeSections(const Values& values) {
   doc["floats"] = std::move(floats);
   doc["strings"] = std::move(strings);
   return doc;
+}
+
+// Text that came from the file as valid JSON parses back; the guard keeps saving from throwing.
+nlohmann::ordered_json rawJson(const std::string& text) {
+  auto v = nlohmann::ordered_json::parse(text, nullptr, false);
+  return v.is_discarded() ? nlohmann::ordered_json(text) : v;
+}
+
+void writeUnknown(nlohmann::ordered_json& doc, const Sections& sections) {
+  for (const auto& [name, text] : sections) {
+    if (!doc.contains(name)) doc[name] = rawJson(text);
+  }
 }
 
 // Renames without ever replacing an existing file, so an earlier corrupt copy survives.
@@ -189,6 +300,9 @@ PrefsStore::Source PrefsStore::open(const fs::path& file, Log& log, Storage& sto
   if (ec) path_ = file;
   values_.clear();
   aside_.clear();
+  asideOther_.clear();
+  unknown_.clear();
+  asideUnknown_.clear();
   mistypedReported_.clear();
   stuck_.clear();
   dirty_ = false;
@@ -200,10 +314,14 @@ PrefsStore::Source PrefsStore::open(const fs::path& file, Log& log, Storage& sto
 
   const fs::path bak = withSuffix(path_, ".bak");
   bool mainMissing = false;
-  if (loadFile(path_, mainMissing)) return Source::Main;
+  if (loadFile(path_, mainMissing)) {
+    applyRules();
+    return Source::Main;
+  }
 
   bool bakMissing = false;
   if (loadFile(bak, bakMissing)) {
+    applyRules();
     note("loaded the backup " + bak.string() + " in place of " + path_.string());
     // prefs.json is gone or set aside: put a good one back soon.
     markDirty();
@@ -225,8 +343,16 @@ bool PrefsStore::loadFile(const fs::path& file, bool& missing) {
   if (auto text = readFileLimited(file, kMaxFileBytes, &problem)) {
     Parsed parsed = parseStore(*text);
     if (parsed.problem.empty()) {
-      values_ = std::move(parsed.values);
-      aside_ = std::move(parsed.aside);
+      for (const std::string& n : parsed.notes) note(file.string() + ": " + n);
+      values_ = std::move(parsed.top.values);
+      asideOther_ = std::move(parsed.top.other);
+      unknown_ = std::move(parsed.top.unknown);
+      aside_ = std::move(parsed.aside.values);
+      // A value set aside earlier keeps its place unless this file set a newer one aside.
+      asideOther_.merge(parsed.aside.other);
+      asideUnknown_ = std::move(parsed.aside.unknown);
+      // Whatever was set aside is written into the file soon, so the file says so too.
+      if (!parsed.notes.empty()) markDirty();
       return true;
     }
     problem = file.string() + ": " + parsed.problem;
@@ -234,6 +360,56 @@ bool PrefsStore::loadFile(const fs::path& file, bool& missing) {
   note(problem);
   quarantine(file);
   return false;
+}
+
+void PrefsStore::applyRules() {
+  if (!rules_) return;
+  for (auto it = values_.begin(); it != values_.end();) {
+    const std::optional<PrefRule> rule = rules_(it->first);
+    if (!rule) {
+      ++it;
+      continue;
+    }
+    const PrefValue was = it->second;
+    const std::string where = "\"" + it->first + "\" = " + describe(was);
+    std::optional<PrefValue> now;
+    if (rule->type == PrefRule::Type::Int) {
+      if (const int* i = std::get_if<int>(&was)) {
+        now = *i;
+      } else if (const float* f = std::get_if<float>(&was); f && std::trunc(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f) {
+        now = static_cast<int>(*f);
+      }
+      if (now && (std::get<int>(*now) < rule->min || std::get<int>(*now) > rule->max)) {
+        const int v = std::get<int>(*now);
+        if (rule->clamp) {
+          now = static_cast<int>(std::clamp<long long>(v, rule->min, rule->max));
+          note(where + " is out of its range " + std::to_string(rule->min) + ".." + std::to_string(rule->max) +
+               ": it is read as " + describe(*now));
+        } else {
+          now.reset();
+        }
+      }
+    } else if (rule->type == PrefRule::Type::Float) {
+      if (const float* f = std::get_if<float>(&was)) now = *f;
+      else if (const int* i = std::get_if<int>(&was); i && static_cast<double>(static_cast<float>(*i)) == static_cast<double>(*i))
+        now = static_cast<float>(*i);
+    } else if (std::holds_alternative<std::string>(was)) {
+      now = was;
+    }
+    if (!now) {
+      note(where + " is not a value the game can read there: kept in the \"aside\" section, the key reads as absent");
+      aside_[it->first] = was;
+      it = values_.erase(it);
+      markDirty();
+      continue;
+    }
+    if (*now != was) {
+      if (now->index() != was.index()) note(where + " is read as " + describe(*now));
+      it->second = *now;
+      markDirty();
+    }
+    ++it;
+  }
 }
 
 bool PrefsStore::quarantine(const fs::path& bad) {
@@ -359,7 +535,17 @@ std::string PrefsStore::serialize() const {
   nlohmann::ordered_json doc;
   doc["version"] = kVersion;
   doc.update(writeSections(values_));
-  if (!aside_.empty()) doc["aside"] = writeSections(aside_);
+  writeUnknown(doc, unknown_);
+  if (!aside_.empty() || !asideOther_.empty() || !asideUnknown_.empty()) {
+    nlohmann::ordered_json aside = writeSections(aside_);
+    if (!asideOther_.empty()) {
+      nlohmann::ordered_json other = nlohmann::ordered_json::object();
+      for (const auto& [key, text] : asideOther_) other[key] = rawJson(text);
+      aside["other"] = std::move(other);
+    }
+    writeUnknown(aside, asideUnknown_);
+    doc["aside"] = std::move(aside);
+  }
   // Strings are checked on the way in; replacing stays as a guard so saving can never throw.
   return doc.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }

@@ -9,14 +9,22 @@
 // <name>.corrupt-<N> and the backup is loaded instead. Every value written reads back equal
 // (floats to the bit, -0 and denormals included).
 //
+// One bad value never costs the others: a value its section cannot hold (1.5 or 2147483648 among
+// the ints, a string among the floats, null, a list, 1e400, NaN) is logged with its key and kept
+// in the "aside" section ("ints", "floats", "strings" as at the top level, "other" for values
+// of no type) while the key reads as absent. Sections the store does not know are kept as they
+// are. Key rules (setKeyRules) name the type and range the game reads a key with: a value of
+// another type is converted when that is exact (30.0 for an int), else set aside like the
+// above, and an out-of-range int is set aside or clamped, each with a log line naming the key.
 // A value found under its key with another type than the game reads it as (an int saved among
-// the floats) is logged when read; when a write then replaces it, the old value is logged and
-// kept in the "aside" section (same shape as the top level: "ints", "floats", "strings") rather
-// than lost.
+// the floats) and no rule for the key is logged when read; when a write then replaces it, the
+// old value is logged and kept aside rather than lost.
 #pragma once
 
+#include <climits>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -31,6 +39,18 @@ class Log;
 
 // One stored value; a key holds exactly one of the three types.
 using PrefValue = std::variant<int, float, std::string>;
+
+// How the game reads one key: its type, and for ints the range it accepts. Out of range, the
+// value is clamped into it when `clamp`, else set aside so the key reads as absent.
+struct PrefRule {
+  enum class Type { Int, Float, String };
+  Type type = Type::Int;
+  long long min = INT_MIN;
+  long long max = INT_MAX;
+  bool clamp = false;
+};
+// The rule of a key, or nothing for a key the rules do not know.
+using PrefRules = std::optional<PrefRule> (*)(std::string_view key);
 
 class PrefsStore {
  public:
@@ -56,6 +76,8 @@ class PrefsStore {
   // short left in the folder are removed first. Flushes write through `storage`. `log` and
   // `storage` must outlive the store.
   Source open(const std::filesystem::path& file, Log& log, Storage& storage = posixStorage());
+  // The rules open() applies to what it loads; set before open().
+  void setKeyRules(PrefRules rules) { rules_ = rules; }
   bool isOpen() const { return !path_.empty(); }
   const std::filesystem::path& path() const { return path_; }
 
@@ -92,6 +114,8 @@ class PrefsStore {
   std::vector<std::string> keys() const;
   // Values displaced by a write of another type, by key (the latest one of each key).
   const std::map<std::string, PrefValue, std::less<>>& aside() const { return aside_; }
+  // Values kept aside that have none of the three types (null, a list, 1e400), as JSON text.
+  const std::map<std::string, std::string, std::less<>>& asideOther() const { return asideOther_; }
 
   // The file form of the current values (what flush() writes).
   std::string serialize() const;
@@ -103,11 +127,18 @@ class PrefsStore {
   void markDirty();
   void note(const std::string& line) const;
   bool loadFile(const std::filesystem::path& file, bool& missing);
+  void applyRules();
   bool quarantine(const std::filesystem::path& bad);
   bool retryQuarantine();
 
   std::map<std::string, PrefValue, std::less<>> values_;
   std::map<std::string, PrefValue, std::less<>> aside_;
+  std::map<std::string, std::string, std::less<>> asideOther_;
+  // Sections the store does not know, at the top and inside "aside", in file order: name and
+  // JSON text, written back unchanged.
+  std::vector<std::pair<std::string, std::string>> unknown_;
+  std::vector<std::pair<std::string, std::string>> asideUnknown_;
+  PrefRules rules_ = nullptr;
   // Keys already logged as read with the wrong type, so a per-frame read logs once.
   mutable std::set<std::string, std::less<>> mistypedReported_;
   std::filesystem::path path_;

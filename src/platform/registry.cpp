@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include <cmath>
+
 #include "platform/animator.h"
 #include "platform/nav_agent.h"
 #include "platform/physics.h"
@@ -81,7 +83,7 @@ bool loadVector(const Json& j, float* out, int n, int minN) {
   float v[4] = {0, 0, 0, 0};
   for (std::size_t i = 0; i < j.size(); ++i) {
     auto f = jsonFloat(j[i]);
-    if (!f) return false;
+    if (!f || std::fabs(*f) > kMaxCoordinate) return false;
     v[i] = *f;
   }
   for (std::size_t i = 0; i < j.size(); ++i) out[i] = v[i];

@@ -223,7 +223,12 @@ struct FieldCodec<std::string> : ScalarCodec<std::string> {
   }
 };
 
-// Reads 'minN' to 'n' numbers within float range (or, for n == 4, a "#RRGGBB[AA]" colour).
+// The farthest any coordinate or scale in level data may lie from 0: far beyond any level, and
+// far enough inside float range that moving, scaling and tweening it stays finite.
+inline constexpr float kMaxCoordinate = 100000.0f;
+
+// Reads 'minN' to 'n' numbers, each within +-kMaxCoordinate (or, for n == 4, a "#RRGGBB[AA]"
+// colour).
 bool loadVector(const Json& j, float* out, int n, int minN);
 
 template <int N>
@@ -234,7 +239,7 @@ struct FieldCodec<glm::vec<N, float, glm::defaultp>> : PlainCodec<glm::vec<N, fl
   static void load(glm::vec<N, float, glm::defaultp>& out, const Json& j, LoadContext& ctx) {
     glm::vec<N, float, glm::defaultp> v = out;
     if (!loadVector(j, &v[0], N, N == 4 ? 3 : N)) {
-      ctx.error("expected " + typeName() + ", got " + describeJson(j));
+      ctx.error("expected " + typeName() + " within +-100000, got " + describeJson(j));
       return;
     }
     out = v;

@@ -181,7 +181,7 @@ class Resources::FileBuilder : public LoadContext {
       auto it = j.find(key);
       if (it == j.end()) return;
       glm::vec3 v(0.0f);
-      if (!loadVector(*it, &v[0], 3, 3)) fail(path, key, std::string("expected a list of 3 numbers, got ") + describeJson(*it));
+      if (!loadVector(*it, &v[0], 3, 3)) fail(path, key, std::string("expected a list of 3 numbers within +-100000, got ") + describeJson(*it));
       else setter(v);
     };
     if (auto it = j.find("name"); it != j.end()) {
@@ -424,7 +424,23 @@ GameObject* Resources::loadTemplateFor(std::string_view name, const std::functio
 }
 
 GameObject* Resources::loadTemplate(std::string_view name) {
-  return loadTemplateFor(name, [this](const std::string& m) { world_.log().write(m); });
+  auto log = [this](const std::string& m) { world_.log().write(m); };
+  GameObject* tpl = loadTemplateFor(name, log);
+  if (!tpl) return nullptr;
+  // A template played whole (a level) passes the same checks as --check-level, once: a value
+  // they refuse (an index out of range, two wakers of one site) would misbehave in play.
+  auto [it, fresh] = checked_.try_emplace(std::string(name), true);
+  if (fresh) {
+    std::vector<LoadIssue> issues;
+    layoutCheck(*tpl, templatePath(name).string(), issues);
+    for (const auto& i : issues) log(i.format());
+    if (!issues.empty()) {
+      log("template \"" + std::string(name) + "\" has " + std::to_string(issues.size()) +
+          " problem(s) the level check reports (see above); it is not played");
+      it->second = false;
+    }
+  }
+  return it->second ? tpl : nullptr;
 }
 
 std::vector<LoadIssue> Resources::build(const std::filesystem::path& file, std::vector<GameObject*>& roots) {
@@ -496,14 +512,17 @@ class LayoutChecker : public LayoutCheck {
 
 }  // namespace
 
+void Resources::layoutCheck(const GameObject& root, const std::string& file, std::vector<LoadIssue>& issues) const {
+  LayoutChecker checker(world_.registry(), file, issues);
+  checker.visit(root);
+}
+
 std::vector<LoadIssue> Resources::check(const std::filesystem::path& file) {
   std::vector<GameObject*> roots;
   auto issues = build(file, roots);
   // Layout checks only make sense over a file whose references all resolved.
-  if (issues.empty()) {
-    LayoutChecker checker(world_.registry(), file.string(), issues);
-    for (GameObject* r : roots) checker.visit(*r);
-  }
+  if (issues.empty())
+    for (GameObject* r : roots) layoutCheck(*r, file.string(), issues);
   destroyAll(roots);
   return issues;
 }

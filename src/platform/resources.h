@@ -41,8 +41,9 @@ class Resources {
   // most kMaxNameLength characters).
   static bool validTemplateName(std::string_view name);
 
-  // The template named `name`, built once onto the world's template shelf. Null when it does
-  // not exist or has problems; each problem is written to the log.
+  // The template named `name`, built once onto the world's template shelf, to be played whole
+  // (a level). Null when it does not exist, has problems, or fails the layout checks that
+  // check() runs; each problem is written to the log.
   GameObject* loadTemplate(std::string_view name);
 
   // Builds a scene file into the scene as one creation batch. On any problem nothing enters the
@@ -58,11 +59,13 @@ class Resources {
   GameObject* loadTemplateFor(std::string_view name, const std::function<void(const std::string&)>& report);
   std::vector<LoadIssue> build(const std::filesystem::path& file, std::vector<GameObject*>& roots);
   void destroyAll(const std::vector<GameObject*>& roots);
+  void layoutCheck(const GameObject& root, const std::string& file, std::vector<LoadIssue>& issues) const;
 
   World& world_;
   std::filesystem::path dir_;
   std::map<std::string, GameObject*, std::less<>> templates_;  // null: known to be broken
   std::vector<std::string> loading_;                          // names being built, for cycles
+  std::map<std::string, bool, std::less<>> checked_;          // templates played whole: passed the checks
 };
 
 }  // namespace engine

@@ -33,6 +33,7 @@ World::World(WorldConfig config)
   resources_ = std::make_unique<Resources>(
       *this, config_.resourceDir.empty() ? findResourceDir() : config_.resourceDir);
   registerEngineComponents(*registry_);
+  prefs_.setKeyRules(config_.prefsRules);
   if (!config_.dataDir.empty()) {
     prefs_.open(config_.dataDir / "prefs.json", log_, config_.storage ? *config_.storage : posixStorage());
     for (const auto& stale : removeStaleTempFiles(files_->dataPath())) {

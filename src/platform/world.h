@@ -50,6 +50,7 @@ struct WorldConfig {
   glm::ivec2 screenSize{1080, 1920};
   std::filesystem::path dataDir;      // empty: no preferences file (memory only)
   Storage* storage = nullptr;         // where saves become durable; null: POSIX files. Not owned
+  PrefRules prefsRules = nullptr;     // how the game reads its saved keys (PrefsStore::setKeyRules)
   std::filesystem::path resourceDir;  // empty: found at run time (findResourceDir)
   std::string productName = "airport";
   unsigned seed = 1;

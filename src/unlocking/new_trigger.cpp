@@ -42,7 +42,8 @@ namespace {
 // sites that showing `built` wakes, on its own object and on the children it shows with it.
 template <class Fn>
 void forEachWoken(const engine::GameObject& built, Fn&& fn) {
-  if (const auto* wake = built.getComponent<AwakeAnother>(); wake && wake->another) fn(*wake->another);
+  for (const auto& c : built.components())
+    if (const auto* wake = dynamic_cast<const AwakeAnother*>(c.get()); wake && wake->another) fn(*wake->another);
   for (std::size_t i = 0; i < built.childCount(); ++i)
     if (built.child(i)->activeSelf()) forEachWoken(*built.child(i), fn);
 }
@@ -175,7 +176,14 @@ void NewTrigger::Unlocked() {
     if (rebuilding == 0 && !pans) {
       const glm::vec3 pivot = built->position();
       popIn(*built, pivot);
-      forEachWoken(*built, [&](engine::GameObject& site) { popIn(site, pivot); });
+      // A site is popped in once: a second pop-in would start from the shrunken, displaced
+      // state of the first and leave it there.
+      std::vector<const engine::GameObject*> popped{built};
+      forEachWoken(*built, [&](engine::GameObject& site) {
+        if (std::find(popped.begin(), popped.end(), &site) != popped.end()) return;
+        popped.push_back(&site);
+        popIn(site, pivot);
+      });
     }
   }
   // No more enter, stay or leave: the trigger volume goes with the payment.
@@ -336,6 +344,14 @@ std::set<const NewTrigger*> reachableZones(const std::vector<const NewTrigger*>&
   return open;
 }
 
+// The sites a zone's built object wakes, in the order it wakes them, repeats included.
+std::vector<const engine::GameObject*> wokenBy(const NewTrigger& z) {
+  std::vector<const engine::GameObject*> out;
+  if (const engine::GameObject* built = z.gameObject().child(1))
+    forEachWoken(*built, [&](const engine::GameObject& site) { out.push_back(&site); });
+  return out;
+}
+
 void checkZone(const NewTrigger& z, engine::LayoutCheck& out) {
   const engine::GameObject& o = z.gameObject();
   const engine::GameObject* pad = o.child(0);
@@ -350,8 +366,16 @@ void checkZone(const NewTrigger& z, engine::LayoutCheck& out) {
 
   std::vector<const NewTrigger*> zones;
   collectZones(rootOf(o), zones);
+  // Each site is woken by one built object, once: woken twice, it pops in twice.
+  const std::vector<const engine::GameObject*> mine = wokenBy(z);
+  for (std::size_t i = 0; i < mine.size(); ++i)
+    if (std::find(mine.begin(), mine.begin() + static_cast<std::ptrdiff_t>(i), mine[i]) != mine.begin() + static_cast<std::ptrdiff_t>(i))
+      out.problem("", "the built object wakes \"" + mine[i]->path() + "\" more than once (two AwakeAnother name it)");
   for (const NewTrigger* other : zones) {
     if (other == &z) continue;
+    for (const engine::GameObject* site : wokenBy(*other))
+      if (std::find(mine.begin(), mine.end(), site) != mine.end())
+        out.problem("", "\"" + site->path() + "\" is woken by this zone's built object and by " + other->gameObject().path() + "'s");
     if (other->buildType == z.buildType && other->typeNum == z.typeNum)
       out.problem("typeNum", "shares its save key \"" + z.SaveKey() + "\" with " + other->gameObject().path());
     const bool free = z.buildType == BuildType::manager || z.buildType == BuildType::hr;

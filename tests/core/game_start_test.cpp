@@ -81,6 +81,91 @@ TEST_F(GameFixture, a_corrupted_preferences_file_is_logged_kept_aside_and_loses_
   EXPECT_TRUE(keptAside);
 }
 
+// Saved values of the wrong type or range are read as the game reads the key: converted when
+// exact, else as if absent (the zone unpaid, level 1, 1000 coins), never as 0.
+TEST_F(GameFixture, a_saved_value_of_the_wrong_type_is_converted_when_exact_or_read_as_its_default) {
+  struct Case {
+    const char* sections;
+    int ori0, level, coin;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"("floats":{"ori0":30.0})", 30, 1, 1000, "\"ori0\" = 30.0 is read as 30"},
+      {R"("floats":{"ori0":12.0})", 12, 1, 1000, "\"ori0\""},
+      {R"("floats":{"ori0":0.5})", 30, 1, 1000, "\"ori0\" = 0.5"},
+      {R"("strings":{"ori0":"free"})", 30, 1, 1000, "\"ori0\""},
+      {R"("floats":{"Level":2.0})", 30, 2, 1000, "\"Level\" = 2.0"},
+      {R"("floats":{"Level":2.5})", 30, 1, 1000, "\"Level\" = 2.5"},
+      {R"("strings":{"Level":"2"})", 30, 1, 1000, "\"Level\""},
+      {R"("ints":{"Level":0})", 30, 1, 1000, "\"Level\" = 0"},
+      {R"("ints":{"Level":-4})", 30, 1, 1000, "\"Level\" = -4"},
+      {R"("floats":{"Coin":700.0})", 30, 1, 700, "\"Coin\" = 700.0"},
+      {R"("floats":{"Coin":70.5})", 30, 1, 1000, "\"Coin\" = 70.5"},
+      {R"("ints":{"Coin":-2147483648})", 30, 1, 0, "\"Coin\" = -2147483648 is out of its range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sections);
+    world.reset();
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "prefs.json") << R"({"version":1,)" << c.sections << "}";
+    start();
+    steps(2);
+    EXPECT_EQ(world->prefs().getInt("ori0", -1), c.ori0);
+    EXPECT_EQ(M_Level::Level(), c.level);
+    EXPECT_EQ(M_Coin::Coin(), c.coin);
+    EXPECT_NE(M_Main::main->level->Instance(), nullptr) << "an airport is loaded";
+    EXPECT_TRUE(logHas(c.logged));
+    EXPECT_FALSE(std::filesystem::exists(data / "prefs.json.corrupt-1"));
+  }
+}
+
+// A level the checker refuses is not played: it is refused at load, with the problems named.
+TEST(LevelAtLoad, a_level_the_checker_refuses_is_not_played_and_its_problems_are_named) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::string from, to;
+    const char* logged;
+  };
+  const std::string pile = R"("type": "OnlyMoneyGet", "classNum": 0)";
+  const std::string waker = R"({"type": "AwakeAnother", "another": "../../../../BusStop"})";
+  const Case cases[] = {
+      {"a shop class out of range", "airport_wing", pile, R"("type": "OnlyMoneyGet", "classNum": 7)",
+       "OnlyMoneyGet.classNum: must be a class index"},
+      {"a site woken twice", "airport_wing", waker, waker + ", " + waker, "more than once"},
+      {"a position far beyond the level", "Level1", R"("name": "Level1")",
+       R"("name": "Level1", "position": [3.4e38, 3.4e38, 3.4e38])", "within +-100000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ScratchFolder scratch;
+    const auto res = scratch.path() / "resources";
+    std::filesystem::copy(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources", res,
+                          std::filesystem::copy_options::recursive);
+    const auto file = res / "templates" / (std::string(c.file) + ".json");
+    std::string text = readBytes(file);
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    std::ofstream(file, std::ios::trunc) << text;
+
+    app::GameConfig config;
+    config.dataDir = scratch.path() / "data";
+    config.resourceDir = res;
+    std::string error;
+    auto world = app::startGame(config, error);
+    ASSERT_TRUE(world) << error;
+    world->step();
+    EXPECT_EQ(M_Main::main->level->Instance(), nullptr);
+    std::string log;
+    for (const auto& l : world->log().lines()) log += l + "\n";
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find("no usable level template \"Level1\""), std::string::npos) << log;
+    world.reset();
+    app::resetGameStatics();
+  }
+}
+
 TEST_F(GameFixture, every_frame_runs_the_developer_key_poll_once) {
   struct Keys : engine::InputSource {
     void poll(int frame, engine::InputFrame& out) override {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/log.h"
 #include "support/scratch_folder.h"
 
@@ -391,24 +393,153 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"truncated", "{\"version\":1,\"ints\":{\"Coin\":12", "not valid JSON"},
         BadFile{"empty", "", "empty"},
         BadFile{"not_an_object", "[1, 2, 3]", "not a JSON object"},
-        BadFile{"int_as_text", R"({"version":1,"ints":{"Coin":"many"}})", R"("ints"."Coin")"},
-        BadFile{"int_with_fraction", R"({"version":1,"ints":{"Coin":1.5}})", R"("ints"."Coin")"},
-        BadFile{"int_too_big", R"({"version":1,"ints":{"Coin":3000000000}})", "does not fit"},
-        BadFile{"float_as_text", R"({"version":1,"floats":{"v":"1"}})", R"("floats"."v")"},
-        BadFile{"string_as_number", R"({"version":1,"strings":{"s":1}})", R"("strings"."s")"},
         BadFile{"section_not_object", R"({"version":1,"ints":[1]})", R"("ints")"},
         BadFile{"no_version", R"({"ints":{}})", "\"version\""},
         BadFile{"future_version", R"({"version":2,"ints":{}})", "\"version\""},
-        BadFile{"key_in_two_sections", R"({"version":1,"ints":{"k":1},"strings":{"k":"a"}})",
-                "more than one section"},
-        BadFile{"number_beyond_a_double", R"({"version":1,"floats":{"v":1e400}})", "not valid JSON"},
-        BadFile{"float_beyond_float", R"({"version":1,"floats":{"v":3.5e38}})", "out of float range"},
+        BadFile{"aside_other_not_an_object", R"({"version":1,"aside":{"other":1}})", "\"aside.other\""},
         BadFile{"deep_nesting", R"({"version":1,"ints":{"k":)" + std::string(100000, '[') + std::string(100000, ']') + "}}",
                 "nested deeper than"},
         BadFile{"too_large", R"({"version":1,"strings":{"k":")" + std::string(PrefsStore::kMaxFileBytes, 'x') + "\"}}",
                 "larger than the limit"},
         BadFile{"aside_not_an_object", R"({"version":1,"aside":[]})", "\"aside\""})),
     [](const auto& info) { return onName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what; });
+
+// One value a section cannot hold, among good ones: only its key is set aside.
+struct BadValue {
+  const char* what;
+  const char* section;
+  const char* text;  // the value as it stands in the file
+};
+
+class PrefsBadValue : public PrefsOn, public ::testing::WithParamInterface<std::tuple<On, BadValue>> {
+ protected:
+  On on() const override { return std::get<0>(GetParam()); }
+  const BadValue& bad() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(PrefsBadValue, sets_that_key_alone_aside_and_keeps_every_other) {
+  saveCoins(500);
+  const std::string bytes = std::string(R"({"version":1,"ints":{"Coin":700,"ori0":30},"floats":{"volume":0.5},)") +
+                            R"("strings":{"name":"x"},"extra":{"kept":[1,2]}})";
+  std::string withBad = bytes;
+  const std::string section = std::string("\"") + bad().section + "\":{";
+  withBad.insert(withBad.find(section) + section.size(), std::string("\"bad\":") + bad().text + ",");
+  writeBytes(file(), withBad);
+
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main) << logText();
+  EXPECT_FALSE(store.hasKey("bad"));
+  EXPECT_EQ(store.getInt("Coin"), 700);
+  EXPECT_EQ(store.getInt("ori0"), 30);
+  EXPECT_EQ(store.getFloat("volume"), 0.5f);
+  EXPECT_EQ(store.getString("name"), "x");
+  EXPECT_TRUE(logHas("\"bad\" = ")) << logText();
+  EXPECT_TRUE(logHas("\"extra\"")) << "the unknown section is logged: " << logText();
+  EXPECT_FALSE(fs::exists(aside(1))) << "the file is not set aside";
+
+  // The next flush writes the value into the aside section and the unknown section back.
+  ASSERT_TRUE(store.flush());
+  const auto disk = nlohmann::json::parse(readBytes(file()));
+  EXPECT_EQ(disk["extra"], nlohmann::json::parse(R"({"kept":[1,2]})"));
+  ASSERT_TRUE(disk.contains("aside")) << disk.dump();
+  EXPECT_TRUE(disk["aside"]["other"].contains("bad")) << disk.dump();
+  PrefsStore again;
+  EXPECT_EQ(again.open(file(), log, storage()), PrefsStore::Source::Main);
+  EXPECT_EQ(again.asideOther(), store.asideOther());
+  EXPECT_EQ(again.getInt("Coin"), 700);
+  EXPECT_EQ(readBytes(file()), again.serialize()) << "reading it again changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, PrefsBadValue,
+    ::testing::Combine(::testing::Values(On::Posix, On::Web), ::testing::Values(
+        BadValue{"int_too_big", "ints", "2147483648"},
+        BadValue{"int_with_fraction", "ints", "1.5"},
+        BadValue{"int_as_text", "ints", "\"5000\""},
+        BadValue{"null", "ints", "null"},
+        BadValue{"list", "ints", "[5000]"},
+        BadValue{"beyond_a_double", "ints", "1e400"},
+        BadValue{"nan", "floats", "NaN"},
+        BadValue{"infinity", "floats", "-Infinity"},
+        BadValue{"float_beyond_float", "floats", "3.5e38"},
+        BadValue{"float_as_text", "floats", "\"1\""},
+        BadValue{"string_as_number", "strings", "1"})),
+    [](const auto& info) { return onName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).what; });
+
+TEST_P(Prefs, an_integral_float_among_the_ints_reads_as_that_int) {
+  writeBytes(file(), R"({"version":1,"ints":{"Coin":30.0,"ori0":-2e3}})");
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main);
+  EXPECT_EQ(store.getInt("Coin"), 30);
+  EXPECT_EQ(store.getInt("ori0"), -2000);
+  EXPECT_TRUE(logHas("\"ints\".\"Coin\" = 30.0 is read as the int 30")) << logText();
+}
+
+TEST_P(Prefs, a_key_in_two_sections_keeps_the_first_and_sets_the_other_aside) {
+  writeBytes(file(), R"({"version":1,"ints":{"k":1},"strings":{"k":"a"}})");
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main);
+  EXPECT_EQ(store.getInt("k"), 1);
+  EXPECT_EQ(store.asideOther().at("k"), "\"a\"");
+  EXPECT_TRUE(logHas("repeats a key of another section")) << logText();
+}
+
+// Rules in the shape the game gives them: "Coin" clamps to 0.., "Level" reads 1.., "ori0" is
+// an int and "vol" a float.
+std::optional<engine::PrefRule> testRules(std::string_view key) {
+  using engine::PrefRule;
+  if (key == "Coin") return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
+  if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, INT_MAX, false};
+  if (key == "ori0") return PrefRule{};
+  if (key == "vol") return PrefRule{PrefRule::Type::Float};
+  if (key == "name") return PrefRule{PrefRule::Type::String};
+  return std::nullopt;
+}
+
+TEST_P(Prefs, key_rules_convert_exact_values_and_set_the_rest_aside) {
+  struct Case {
+    const char* file;        // the sections of prefs.json
+    const char* key;
+    std::optional<engine::PrefValue> reads;  // nothing: the key reads as absent
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"("floats":{"ori0":30.0})", "ori0", 30, "\"ori0\" = 30.0 is read as 30"},
+      {R"("floats":{"ori0":30.5})", "ori0", std::nullopt, "\"ori0\" = 30.5 is not a value"},
+      {R"("strings":{"ori0":"30"})", "ori0", std::nullopt, "\"ori0\" = \"30\" is not a value"},
+      {R"("floats":{"Level":2.5})", "Level", std::nullopt, "\"Level\" = 2.5"},
+      {R"("strings":{"Level":"2"})", "Level", std::nullopt, "\"Level\""},
+      {R"("ints":{"Level":0})", "Level", std::nullopt, "\"Level\" = 0"},
+      {R"("ints":{"Level":-3})", "Level", std::nullopt, "\"Level\" = -3"},
+      {R"("floats":{"Coin":1500.0})", "Coin", 1500, "\"Coin\" = 1500.0 is read as 1500"},
+      {R"("floats":{"Coin":0.5})", "Coin", std::nullopt, "\"Coin\" = 0.5"},
+      {R"("ints":{"Coin":-2147483648})", "Coin", 0, "\"Coin\" = -2147483648 is out of its range"},
+      {R"("ints":{"vol":3})", "vol", 3.0f, "\"vol\" = 3 is read as 3.0"},
+      {R"("ints":{"vol":16777217})", "vol", std::nullopt, "\"vol\" = 16777217"},
+      {R"("ints":{"name":3})", "name", std::nullopt, "\"name\" = 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fs::remove(bak());
+    writeBytes(file(), std::string(R"({"version":1,)") + c.file + "}");
+    engine::Log caseLog;
+    PrefsStore store;
+    store.setKeyRules(&testRules);
+    EXPECT_EQ(store.open(file(), caseLog, storage()), PrefsStore::Source::Main);
+    if (c.reads) {
+      ASSERT_TRUE(store.hasKey(c.key));
+      EXPECT_EQ(store.entries().at(c.key), *c.reads);
+    } else {
+      EXPECT_FALSE(store.hasKey(c.key));
+      EXPECT_EQ(store.aside().count(c.key), 1u) << "the value is kept aside";
+    }
+    bool logged = false;
+    for (const auto& line : caseLog.lines()) logged = logged || line.find(c.logged) != std::string::npos;
+    EXPECT_TRUE(logged) << caseLog.lines().size();
+    EXPECT_TRUE(store.dirty()) << "the file learns what was set aside";
+    ASSERT_TRUE(store.flush());
+  }
+}
 
 TEST_P(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {
   saveCoins(500);

@@ -335,6 +335,8 @@ TEST_F(Zones, a_built_object_wakes_a_site_that_stays_in_place_and_the_site_rises
   site.setLocalPosition({3.0f, 0.0f, 6.0f});
   auto& z = zone({"Start", BuildType::ori, 107, 5});
   z.gameObject().child(1)->addComponent<AwakeAnother>().another = site;
+  // Named twice (a level the checker refuses), the site still pops in once and ends at home.
+  z.gameObject().child(1)->addComponent<AwakeAnother>().another = site;
   go();
   const glm::vec3 home = site.position();
   stand(z);
@@ -401,8 +403,16 @@ TEST(ZoneChecks, the_level_checker_finds_every_broken_zone_graph) {
   const std::string built = R"({"name": "Built", "active": false})";
   waking.replace(waking.find(built), built.size(),
                  R"({"name": "Built", "active": false, "components": [{"type": "AwakeAnother", "another": "L/Wing/Site"}]})");
+  const std::string wakes = R"({"type": "AwakeAnother", "another": "L/Wing/Site"})";
+  std::string wakingTwice = waking;
+  wakingTwice.insert(wakingTwice.find(wakes) + wakes.size(), ", " + wakes);
+  std::string alsoWaking = zoneJson("Also", "cus", 1, 10, false, R"("../Start")");
+  alsoWaking.replace(alsoWaking.find(built), built.size(),
+                     R"({"name": "Built", "active": false, "components": [)" + wakes + "]}");
   const Case cases[] = {
       {"a sound graph", {start, zoneJson("Next", "cus", 0, 10, false, R"("../Start")")}, ""},
+      {"a built object that wakes a site twice", {wakingTwice, site}, "wakes \"L/Wing/Site\" more than once"},
+      {"two built objects that wake one site", {waking, alsoWaking, site}, "\"L/Wing/Site\" is woken by this zone's"},
       {"two zones share a save key", {start, zoneJson("Twin", "ori", 0, 10, false, R"("../Start")")}, "\"ori0\""},
       {"a paid-for manager zone as a prerequisite",
        {start, zoneJson("Boss", "manager", 1, 50, false, R"("../Start")"),

@@ -1,0 +1,45 @@
+#include "app/saved_keys.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/services.h"
+#include "tools/ga_initializer.h"
+#include "unlocking/build_type.h"
+#include "upgrades/level_up_name.h"
+
+namespace app {
+
+namespace {
+
+using engine::PrefRule;
+
+// `key` is `prefix` followed by a number (a zone, wing or class index).
+bool numbered(std::string_view key, std::string_view prefix) {
+  if (!key.starts_with(prefix)) return false;
+  std::string_view n = key.substr(prefix.size());
+  if (n.starts_with('-')) n.remove_prefix(1);
+  return !n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+constexpr PrefRule anyInt{};
+
+}  // namespace
+
+std::optional<PrefRule> savedKeyRule(std::string_view key) {
+  // The wallet never holds less than nothing; a fresh game and a level start at 1.
+  if (key == "Coin") return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
+  if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, INT_MAX, false};
+  if (key == engine::Haptics::kSettingKey || key == game::GAInitializer::FirstInitGAPrefKey) return anyInt;
+  if (numbered(key, "LevelUpTimes")) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
+  for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager"})
+    if (numbered(key, prefix)) return anyInt;
+  // A zone's coins still to pay ("ori0"), and an upgrade's level ("checker1").
+  for (const auto& [name, type] : game::BuildTypeNames())
+    if (numbered(key, name)) return anyInt;
+  for (int k = 0; k < game::LevelUpNameCount; ++k)
+    if (numbered(key, game::LevelUpNameText(static_cast<game::LevelUpName>(k)))) return anyInt;
+  return std::nullopt;
+}
+
+}  // namespace app
