@@ -29,16 +29,18 @@ namespace {
 using game::NewTrigger;
 using game::PlayerMove;
 
-// Every component of kind T under the scene's roots, switched on or not.
-template <class T, class F>
-void forEach(const engine::GameObject& o, F&& fn) {
-  if (auto* c = o.getComponent<T>()) fn(*c);
-  for (std::size_t i = 0; i < o.childCount(); ++i) forEach<T>(*o.child(i), fn);
+// Calls fn for every component in the subtree.
+template <class F>
+void eachComponent(engine::GameObject& o, F&& fn) {
+  for (const auto& c : o.components()) fn(*c);
+  for (std::size_t i = 0; i < o.childCount(); ++i) eachComponent(*o.child(i), fn);
 }
 
-template <class T, class F>
-void forEach(engine::World& world, F&& fn) {
-  for (std::size_t i = 0; i < world.rootCount(); ++i) forEach<T>(*world.root(i), fn);
+// Calls fn(component, seen) for every entry of a list whose object still exists, dropping the others.
+template <class L, class F>
+void each(L& list, F&& fn) {
+  std::erase_if(list, [](const auto& e) { return !e.ref; });
+  for (auto& e : list) fn(*e.ref, e.seen);
 }
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
@@ -46,9 +48,11 @@ glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
 // Where to stand to be in an object's trigger: the centre of its trigger collider in the world,
 // or the object itself when it has none.
 glm::vec3 triggerCentre(const engine::GameObject& o) {
-  for (const auto& c : o.components())
-    if (const auto* col = dynamic_cast<const engine::Collider*>(c.get()); col && col->isTrigger)
-      return glm::vec3(o.worldMatrix() * glm::vec4(col->center, 1.0f));
+  for (const auto& c : o.components()) {
+    if (!engine::isA<engine::Collider>(*c)) continue;
+    if (const auto& col = static_cast<const engine::Collider&>(*c); col.isTrigger)
+      return glm::vec3(o.worldMatrix() * glm::vec4(col.center, 1.0f));
+  }
   return o.position();
 }
 
@@ -108,11 +112,34 @@ void Autoplay::attach(engine::World& world) {
     pendingDelta_ += num;
     if (num > 0) pendingGain_ += num;
   };
-  forEach<NewTrigger>(world, [&](NewTrigger& z) { zoneLeft_[z.SaveKey()] = z.needMoney; });
+  for (std::size_t i = 0; i < world.rootCount(); ++i) eachComponent(*world.root(i), [this](engine::Component& c) { list(c); });
+  world.setArrivalListener([this](engine::Component& c) { list(c); });
+  for (auto& [zone, seen] : zones_) {
+    seen.key = zone->SaveKey();
+    seen.left = &zoneLeft_.insert_or_assign(seen.key, zone->needMoney).first->second;
+  }
   levelsSeen_ = flattenLevels();
   coins_.emplace_back(0.0, startCoins_);
   objects_.emplace_back(0.0, world.objectCount());
   nextSample_ = 1.0;
+}
+
+void Autoplay::list(engine::Component& c) {
+  if (engine::isA<NewTrigger>(c)) {
+    zones_.push_back({static_cast<NewTrigger&>(c)});
+  } else if (engine::isA<game::OnlyMoneyGet>(c)) {
+    piles_.push_back({static_cast<game::OnlyMoneyGet&>(c)});
+  } else if (engine::isA<game::AirportControl>(c)) {
+    wings_.push_back({static_cast<game::AirportControl&>(c)});
+  } else if (engine::isA<game::PlayerWantFly>(c)) {
+    departures_.push_back({static_cast<game::PlayerWantFly&>(c)});
+  } else if (engine::isA<game::CheckedTrigger>(c)) {
+    desks_.push_back({static_cast<game::CheckedTrigger&>(c)});
+  } else if (engine::isA<game::LevelUpTrigger>(c)) {
+    shops_.push_back({static_cast<game::LevelUpTrigger&>(c)});
+  } else if (engine::isA<game::OirTrigger>(c)) {
+    stations_.push_back({static_cast<game::OirTrigger&>(c)});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -122,14 +149,16 @@ void Autoplay::keepBooks() {
   const double now = world_->time();
   // Zones: what each zone's remaining cost dropped by is what went in.
   long long intoZones = 0;
-  forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
-    const std::string key = z.SaveKey();
-    auto it = zoneLeft_.find(key);
-    const int before = it == zoneLeft_.end() ? z.needMoney : it->second;
+  each(zones_, [&](NewTrigger& z, ZoneSeen& seen) {
+    if (!seen.left) {  // came in since: its fields are set by now
+      seen.key = z.SaveKey();
+      seen.left = &zoneLeft_.try_emplace(seen.key, z.needMoney).first->second;
+    }
+    const int before = *seen.left;
     if (z.needMoney < before) intoZones += static_cast<long long>(before) - z.needMoney;
     if (before > 0 && z.needMoney <= 0 && z.IsUnlock())
-      events_.push_back({{"time", now}, {"event", "unlock"}, {"zone", key}, {"object", z.gameObject().path()}});
-    zoneLeft_[key] = z.needMoney;
+      events_.push_back({{"time", now}, {"event", "unlock"}, {"zone", seen.key}, {"object", z.gameObject().path()}});
+    *seen.left = z.needMoney;
   });
   // Shops: a level that went up is a purchase.
   const auto levels = flattenLevels();
@@ -155,10 +184,12 @@ void Autoplay::keepBooks() {
       handSeen_ = hand->HandItemNum();
     }
   }
-  forEach<game::AirportControl>(*world_, [&](game::AirportControl& w) {
-    auto [it, fresh] = wingsSeen_.try_emplace(&w, w.airports.size(), w.cusNum);
-    if (fresh) return;
-    auto& [queue, boarded] = it->second;
+  each(wings_, [&](game::AirportControl& w, std::optional<std::pair<std::size_t, int>>& seen) {
+    if (!seen) {
+      seen.emplace(w.airports.size(), w.cusNum);
+      return;
+    }
+    auto& [queue, boarded] = *seen;
     if (w.airports.size() < queue) {
       planesSent_[w.classNum] += static_cast<int>(queue - w.airports.size());
       events_.push_back({{"time", now}, {"event", "plane sent"}, {"class", w.classNum}});
@@ -170,14 +201,11 @@ void Autoplay::keepBooks() {
 
   // Money piles: a piece taken off a pile pays its coins when it reaches the player, so what a
   // pile lost is owed to its source until the wallet hears of it.
-  forEach<game::OnlyMoneyGet>(*world_, [&](game::OnlyMoneyGet& pile) {
+  each(piles_, [&](game::OnlyMoneyGet& pile, std::optional<std::size_t>& seen) {
     const std::size_t pieces = pile.gameObject().childCount();
-    auto [it, fresh] = pileSeen_.try_emplace(&pile, pieces);
-    if (!fresh && pieces < it->second) {
-      const std::string source = pile.ct ? "check-in desks" : "flights";
-      owed_.emplace_back(source, static_cast<long long>(it->second - pieces) * pile.Pay());
-    }
-    it->second = pieces;
+    if (seen && pieces < *seen)
+      owed_.emplace_back(pile.ct ? "check-in desks" : "flights", static_cast<long long>(*seen - pieces) * pile.Pay());
+    seen = pieces;
   });
   for (long long gain = pendingGain_; gain > 0;) {
     if (owed_.empty()) {
@@ -256,26 +284,23 @@ nlohmann::json Autoplay::report() const {
 // ---------------------------------------------------------------------------------------------
 // Deciding
 
-std::optional<Autoplay::Goal> Autoplay::nextGoal() {
-  if (!player()) return std::nullopt;
-  const glm::vec3 me = playerAt();
+// The goal with the lowest score wins: the walk to it in metres plus its priority (lower goes
+// first). Work in a later wing pays more (each piece is worth 30 coins more per wing index), so
+// it is worth a longer walk; a place belongs to the wing whose flight control is nearest.
+struct Autoplay::Chooser {
+  glm::vec3 me;
+  std::vector<std::pair<glm::vec3, int>> wings;  // flight controls switched on, with their wing
   std::optional<Goal> best;
   float bestScore = 1e30f;
-  auto offer = [&](Goal g, float priority) {
+
+  void offer(Goal g, float priority) {
     const float score = glm::distance(me, flat(g.where)) + priority;
     if (score < bestScore) {
       bestScore = score;
       best = std::move(g);
     }
-  };
-
-  // Work in a later wing pays more (each piece is worth 30 coins more per wing index): worth a
-  // longer walk. A place belongs to the wing whose flight control is nearest.
-  std::vector<std::pair<glm::vec3, int>> wings;
-  forEach<game::AirportControl>(*world_, [&](game::AirportControl& c) {
-    if (c.gameObject().activeInHierarchy()) wings.emplace_back(flat(c.gameObject().position()), c.classNum);
-  });
-  auto wingBonus = [&](glm::vec3 at) {
+  }
+  float wingBonus(glm::vec3 at) const {
     float nearest = 1e30f;
     int cls = 0;
     for (const auto& [pos, c] : wings) {
@@ -285,110 +310,138 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
       }
     }
     return -30.0f * static_cast<float>(cls);
-  };
-
-  // The guide pointer leads to what the game wants done most: a plane ready to go. A send point
-  // whose departure zone is not built yet is nowhere to stand; its pad comes up among the pads.
-  if (game::Target* t = player()->target.get(); t && t->gameObject().activeInHierarchy()) {
-    std::vector<glm::vec3> departures;
-    forEach<game::PlayerWantFly>(*world_, [&](game::PlayerWantFly& d) {
-      if (d.gameObject().activeInHierarchy()) departures.push_back(flat(triggerCentre(d.gameObject())));
-    });
-    engine::Ref<game::Target> pointer(*t);
-    for (const auto& tar : t->tars) {
-      if (!tar) continue;
-      const glm::vec3 at = tar->position();
-      if (std::none_of(departures.begin(), departures.end(), [&](glm::vec3 d) { return glm::distance(d, flat(at)) < 1.5f; }))
-        continue;
-      engine::Ref<engine::GameObject> place = tar;
-      offer({"follow the guide pointer", at, 0.4f,
-             [place, pointer] {
-               return !place || !pointer || std::find(pointer->tars.begin(), pointer->tars.end(), place) == pointer->tars.end();
-             }},
-            -100.0f);
-    }
   }
+};
 
-  // Pay pads: one the wallet can finish comes before the chores, cheapest first; paying part of
-  // one only when there is nothing else to do.
+std::optional<Autoplay::Goal> Autoplay::nextGoal() {
+  if (!player()) return std::nullopt;
+  Chooser choose{playerAt(), {}, std::nullopt};
+  each(wings_, [&](game::AirportControl& c, auto&) {
+    if (c.gameObject().activeInHierarchy()) choose.wings.emplace_back(flat(c.gameObject().position()), c.classNum);
+  });
+  int padReserve = 0;
+  offerGuide(choose);
+  offerPads(choose, padReserve);
+  offerPiles(choose);
+  offerDesks(choose);
+  offerShops(choose, padReserve);
+  offerFuel(choose);
+  return std::move(choose.best);
+}
+
+// The guide pointer leads to what the game wants done most: a plane ready to go. A send point
+// whose departure zone is not built yet is nowhere to stand; its pad comes up among the pads.
+void Autoplay::offerGuide(Chooser& choose) {
+  game::Target* t = player()->target.get();
+  if (!t || !t->gameObject().activeInHierarchy()) return;
+  std::vector<glm::vec3> departures;
+  each(departures_, [&](game::PlayerWantFly& d, auto&) {
+    if (d.gameObject().activeInHierarchy()) departures.push_back(flat(triggerCentre(d.gameObject())));
+  });
+  engine::Ref<game::Target> pointer(*t);
+  for (const auto& tar : t->tars) {
+    if (!tar) continue;
+    const glm::vec3 at = tar->position();
+    if (std::none_of(departures.begin(), departures.end(), [&](glm::vec3 d) { return glm::distance(d, flat(at)) < 1.5f; }))
+      continue;
+    engine::Ref<engine::GameObject> place = tar;
+    choose.offer({"follow the guide pointer", at, 0.4f,
+                  [place, pointer] {
+                    return !place || !pointer ||
+                           std::find(pointer->tars.begin(), pointer->tars.end(), place) == pointer->tars.end();
+                  }},
+                 -100.0f);
+  }
+}
+
+// Pay pads: one the wallet can finish comes before the chores, cheapest first; paying part of
+// one only when there is nothing else to do. padReserve becomes the cheapest pad open now.
+void Autoplay::offerPads(Chooser& choose, int& padReserve) {
   const int wallet = game::M_Coin::Coin();
-  int padReserve = 0;  // the cheapest pad open now
-  forEach<NewTrigger>(*world_, [&](NewTrigger& z) {
+  each(zones_, [&](NewTrigger& z, auto&) {
     if (!payable(z)) return;
     padReserve = padReserve == 0 ? z.needMoney : std::min(padReserve, z.needMoney);
     if (wallet < std::min(z.needMoney, 20)) return;
     engine::Ref<NewTrigger> zone(z);
     const float cost = static_cast<float>(z.needMoney) * 0.01f;
-    offer({"pay " + z.SaveKey(), triggerCentre(z.gameObject()), 0.3f,
-           [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
-          wallet >= z.needMoney ? cost - 150.0f : cost + 60.0f);
+    choose.offer({"pay " + z.SaveKey(), triggerCentre(z.gameObject()), 0.3f,
+                  [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
+                 wallet >= z.needMoney ? cost - 150.0f : cost + 60.0f);
   });
-  // Money piles: the fuller, the more worth the walk.
-  forEach<game::OnlyMoneyGet>(*world_, [&](game::OnlyMoneyGet& pile) {
+}
+
+// Money piles: the fuller, the more worth the walk.
+void Autoplay::offerPiles(Chooser& choose) {
+  each(piles_, [&](game::OnlyMoneyGet& pile, auto&) {
     const engine::GameObject& o = pile.gameObject();
     if (!o.activeInHierarchy() || o.childCount() == 0) return;
     engine::Ref<game::OnlyMoneyGet> ref(pile);
     const float pieces = static_cast<float>(std::min<std::size_t>(o.childCount(), 10));
-    offer({"collect money", triggerCentre(o), 0.3f, [ref] { return !ref || ref->gameObject().childCount() == 0; }, 30.0},
-          30.0f - 4.0f * pieces + wingBonus(o.position()));
+    choose.offer({"collect money", triggerCentre(o), 0.3f, [ref] { return !ref || ref->gameObject().childCount() == 0; }, 30.0},
+                 30.0f - 4.0f * pieces + choose.wingBonus(o.position()));
   });
+}
 
-  // Counters: a passenger waits while the first plane boards.
-  forEach<game::CheckedTrigger>(*world_, [&](game::CheckedTrigger& desk) {
-    auto waiting = [](const game::CheckedTrigger& d) {
-      return d.waitChecked && d.waitChecked->Waiting(d.classNum) && d.airport && d.airport->IsWaitCus();
-    };
+// Counters: a passenger waits while the first plane boards.
+void Autoplay::offerDesks(Chooser& choose) {
+  auto waiting = [](const game::CheckedTrigger& d) {
+    return d.waitChecked && d.waitChecked->Waiting(d.classNum) && d.airport && d.airport->IsWaitCus();
+  };
+  each(desks_, [&](game::CheckedTrigger& desk, auto&) {
     if (!desk.gameObject().activeInHierarchy() || !waiting(desk)) return;
     engine::Ref<game::CheckedTrigger> ref(desk);
-    offer({"check in", triggerCentre(desk.gameObject()), 0.3f, [ref, waiting] { return !ref || !waiting(*ref); }, 25.0},
-          (desk.ai ? 25.0f : -5.0f) + wingBonus(desk.gameObject().position()));
+    choose.offer({"check in", triggerCentre(desk.gameObject()), 0.3f, [ref, waiting] { return !ref || !waiting(*ref); }, 25.0},
+                 (desk.ai ? 25.0f : -5.0f) + choose.wingBonus(desk.gameObject().position()));
   });
+}
 
-  // Shops: an upgrade the wallet reaches, when it leaves enough for the cheapest pad open now or
-  // costs at most a third of it (saving up for a pad goes quicker with the upgrade).
-  forEach<game::LevelUpTrigger>(*world_, [&](game::LevelUpTrigger& shop) {
+// Shops: an upgrade the wallet reaches, when it leaves enough for the cheapest pad open now or
+// costs at most a third of it (saving up for a pad goes quicker with the upgrade).
+void Autoplay::offerShops(Chooser& choose, int padReserve) {
+  const int wallet = game::M_Coin::Coin();
+  each(shops_, [&](game::LevelUpTrigger& shop, auto&) {
     if (!shop.gameObject().activeInHierarchy()) return;
     const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));
-    if (shopsEmpty_.count(name) && world_->time() < shopsEmpty_[name]) return;
+    if (auto it = shopsEmpty_.find(name); it != shopsEmpty_.end() && world_->time() < it->second) return;
     const int price = cheapestUpgrade(shop);
     if (price < 0 || price > wallet) return;
     if (padReserve > 0 && wallet - price < padReserve && price * 3 > padReserve) return;
     engine::Ref<game::LevelUpTrigger> ref(shop);
-    offer({name, triggerCentre(shop.gameObject()), 0.3f,
-           [this, ref, name] {
-             if (!ref) return true;
-             game::LevelUpUI* ui = game::LevelUpUI::instance;
-             const bool open = ui && ui->OpenedBy(ref.get());
-             // Slid in and nothing left to buy: come back in a while.
-             if (open && world_->time() >= shopReadyAt_ && shopReadyAt_ >= 0.0 && buyable().empty()) {
-               shopsEmpty_[name] = world_->time() + 45.0;
-               return true;
-             }
-             return false;
-           },
-           20.0},
-          -30.0f);
+    choose.offer({name, triggerCentre(shop.gameObject()), 0.3f,
+                  [this, ref, name] {
+                    if (!ref) return true;
+                    game::LevelUpUI* ui = game::LevelUpUI::instance;
+                    const bool open = ui && ui->OpenedBy(ref.get());
+                    // Slid in and nothing left to buy: come back in a while.
+                    if (open && world_->time() >= shopReadyAt_ && shopReadyAt_ >= 0.0 && buyable().empty()) {
+                      shopsEmpty_[name] = world_->time() + 45.0;
+                      return true;
+                    }
+                    return false;
+                  },
+                  20.0},
+                 -30.0f);
   });
+}
 
-  // Fuel: carry barrels from a Get pile to a Put station with room.
+// Fuel: carry barrels from a Get pile to a Put station with room.
+void Autoplay::offerFuel(Chooser& choose) {
   game::PlayerHand* hand = game::PlayerHand::OfPlayer(player()->gameObject());
-  if (hand) {
-    engine::Ref<game::PlayerHand> h(*hand);
-    forEach<game::OirTrigger>(*world_, [&](game::OirTrigger& s) {
-      if (!s.gameObject().activeInHierarchy()) return;
-      engine::Ref<game::OirTrigger> station(s);
-      if (s.getput == game::GetPut::Put && hand->CanPut() && s.Held() < s.PutMaxCount()) {
-        offer({"drop fuel", triggerCentre(s.gameObject()), 0.4f,
-               [h, station] { return !h || !station || !h->CanPut() || station->Held() >= station->PutMaxCount(); }},
-              -10.0f + wingBonus(s.gameObject().position()));
-      } else if (s.getput == game::GetPut::Get && hand->CanGet() && s.Held() > 0) {
-        offer({"fetch fuel", triggerCentre(s.gameObject()), 0.4f,
-               [h, station] { return !h || !station || !h->CanGet() || station->Held() == 0; }, 20.0},
-              (hand->HandItemNum() > 0 ? 15.0f : 5.0f) + wingBonus(s.gameObject().position()));
-      }
-    });
-  }
-  return best;
+  if (!hand) return;
+  engine::Ref<game::PlayerHand> h(*hand);
+  each(stations_, [&](game::OirTrigger& s, auto&) {
+    if (!s.gameObject().activeInHierarchy()) return;
+    engine::Ref<game::OirTrigger> station(s);
+    if (s.getput == game::GetPut::Put && hand->CanPut() && s.Held() < s.PutMaxCount()) {
+      choose.offer({"drop fuel", triggerCentre(s.gameObject()), 0.4f,
+                    [h, station] { return !h || !station || !h->CanPut() || station->Held() >= station->PutMaxCount(); }},
+                   -10.0f + choose.wingBonus(s.gameObject().position()));
+    } else if (s.getput == game::GetPut::Get && hand->CanGet() && s.Held() > 0) {
+      choose.offer({"fetch fuel", triggerCentre(s.gameObject()), 0.4f,
+                    [h, station] { return !h || !station || !h->CanGet() || station->Held() == 0; }, 20.0},
+                   (hand->HandItemNum() > 0 ? 15.0f : 5.0f) + choose.wingBonus(s.gameObject().position()));
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,13 +1,16 @@
 // The autoplay bot: plays the game headless through the input layer only, as a player who uses
 // both thumbs well. Each frame it reads the scene (where the pads, piles, stations and planes
 // are), picks the most useful thing to do and walks there with the joystick: a press, then a
-// drag in the direction to go, released on arrival. It never moves or changes an object.
+// drag in the direction to go, released on arrival. It never moves or changes an object. The
+// components it reads are listed once when it attaches and then as they come into the scene,
+// so a frame costs it nothing like a walk over the whole scene.
 //
 // It also keeps the books for the balance report: every change of the wallet, attributed to a
 // source (money piles) or a sink (unlock zones, shops), the time of every unlock and purchase,
 // and the wallet over time.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <glm/glm.hpp>
 #include <map>
@@ -18,6 +21,16 @@
 
 #include "platform/input.h"
 #include "platform/world.h"
+
+namespace game {
+class AirportControl;
+class CheckedTrigger;
+class LevelUpTrigger;
+class NewTrigger;
+class OirTrigger;
+class OnlyMoneyGet;
+class PlayerWantFly;
+}  // namespace game
 
 namespace app {
 
@@ -46,8 +59,30 @@ class Autoplay : public engine::InputSource {
   std::string chart() const;
 
  private:
+  // A component the bot reads, with what the books saw of it last frame. Entries whose object
+  // was destroyed are dropped as the list is read.
+  template <class T, class Seen = std::nullptr_t>
+  struct Listed {
+    engine::Ref<T> ref;
+    Seen seen{};
+  };
+  struct ZoneSeen {
+    std::string key;      // its save key, once the books have seen it
+    int* left = nullptr;  // its entry in zoneLeft_, alike
+  };
+  struct Chooser;
+
+  // Lists the component if it is of a kind the bot reads.
+  void list(engine::Component& c);
   void keepBooks();
   std::optional<Goal> nextGoal();
+  // The candidates of each kind of goal, offered to the chooser.
+  void offerGuide(Chooser& choose);
+  void offerPads(Chooser& choose, int& padReserve);
+  void offerPiles(Chooser& choose);
+  void offerDesks(Chooser& choose);
+  void offerShops(Chooser& choose, int padReserve);
+  void offerFuel(Chooser& choose);
   void walk(glm::vec3 to, engine::InputFrame& out);
   // At an open shop: taps the first upgrade button that can be bought; false when none can.
   bool buy(engine::InputFrame& out);
@@ -61,12 +96,20 @@ class Autoplay : public engine::InputSource {
   std::optional<glm::vec2> tap_;  // a button pressed last frame, released this frame
   double shopReadyAt_ = -1.0;     // when the open shop panel has slid in
 
+  // What the bot reads of the scene.
+  std::vector<Listed<game::NewTrigger, ZoneSeen>> zones_;
+  std::vector<Listed<game::OnlyMoneyGet, std::optional<std::size_t>>> piles_;  // pieces on it
+  std::vector<Listed<game::AirportControl, std::optional<std::pair<std::size_t, int>>>> wings_;  // queue, boarded
+  std::vector<Listed<game::PlayerWantFly>> departures_;
+  std::vector<Listed<game::CheckedTrigger>> desks_;
+  std::vector<Listed<game::LevelUpTrigger>> shops_;
+  std::vector<Listed<game::OirTrigger>> stations_;
+
   // Books.
   int startCoins_ = 0;
   int pendingDelta_ = 0;  // wallet changes heard since the last frame's books
   int pendingGain_ = 0;
   std::map<std::string, long long> earned_;     // per source
-  std::map<const void*, std::size_t> pileSeen_;  // money pile -> pieces on it last frame
   std::vector<std::pair<std::string, long long>> owed_;  // coins of pieces on their way, by source
   std::map<std::string, long long> spent_;      // per sink
   std::map<std::string, int> zoneLeft_;         // save key -> remaining cost last frame
@@ -78,7 +121,6 @@ class Autoplay : public engine::InputSource {
   int handSeen_ = 0;
   std::map<int, int> planesSent_;               // per wing
   std::map<int, long long> checkedIn_;          // per wing
-  std::map<const void*, std::pair<std::size_t, int>> wingsSeen_;  // queue length, boarded count
   std::vector<std::pair<double, int>> coins_;   // (game time, balance), once a second
   std::vector<std::pair<double, std::size_t>> objects_;  // (game time, objects in the scene), alike
   double nextSample_ = 0.0;

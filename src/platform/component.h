@@ -33,6 +33,15 @@ constexpr std::uint8_t kAllPhases = 15;
 template <class T>
 constexpr std::uint8_t phasesOf();
 
+// Component kinds are numbered from 1 as each is first made through makeComponent; 0 is a kind
+// made some other way.
+std::uint32_t newKindNumber();
+template <class T>
+std::uint32_t kindNumber() {
+  static const std::uint32_t n = newKindNumber();
+  return n;
+}
+
 class Component {
  public:
   Component() = default;
@@ -85,7 +94,10 @@ class Component {
   friend class World;
   template <class T, class... Args>
   friend std::unique_ptr<T> makeComponent(Args&&... args);
+  template <class T>
+  friend bool isA(const Component& c);
   GameObject* object_ = nullptr;
+  std::uint32_t kindNumber_ = 0;           // kindNumber of its exact kind, 0 when not made by kind
   bool created_ = false;
   bool started_ = false;
   bool awaitingStart_ = false;        // queued for its first-frame step
@@ -116,7 +128,26 @@ template <class T, class... Args>
 std::unique_ptr<T> makeComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);
   c->phases_ = phasesOf<T>();
+  c->kindNumber_ = kindNumber<T>();
   return c;
+}
+
+// Whether a component is a T (its kind or one derived from it). Asked by getComponent and the
+// bot's books many times a frame, so the answer is worked out once per exact kind with a
+// dynamic_cast and then read from a table; the game runs on one thread.
+template <class T>
+bool isA(const Component& c) {
+  using U = std::remove_const_t<T>;
+  if constexpr (std::is_same_v<U, Component>) {
+    return true;
+  } else {
+    if (c.kindNumber_ == 0) return dynamic_cast<const U*>(&c) != nullptr;
+    static std::vector<std::int8_t> known;  // by exact kind: -1 not asked yet, else the answer
+    if (c.kindNumber_ >= known.size()) known.resize(c.kindNumber_ + 1, -1);
+    std::int8_t& k = known[c.kindNumber_];
+    if (k < 0) k = dynamic_cast<const U*>(&c) != nullptr;
+    return k != 0;
+  }
 }
 
 }  // namespace engine

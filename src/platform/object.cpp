@@ -58,6 +58,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
 
   // From the back: a fresh clone is the last child of the shelf, which holds every template and
   // everything a level file is building.
+  const bool arriving = world_->arrivals_ && !world_->inScene(*this) && world_->inScene(*target);
   auto& from = parent_->children_;
   auto it = std::find_if(from.rbegin(), from.rend(), [this](const auto& p) { return p.get() == this; });
   std::unique_ptr<GameObject> self = std::move(*it);
@@ -75,6 +76,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     localScale_ = glm::vec3(ps.x != 0 ? scl.x / ps.x : scl.x, ps.y != 0 ? scl.y / ps.y : scl.y,
                             ps.z != 0 ? scl.z / ps.z : scl.z);
   }
+  // Announced before the creation steps, which may clone more into it that announce themselves.
+  if (arriving) world_->announceArrival(*this);
   if (activeInHierarchy_) world_->createSubtree(*this);
 }
 
@@ -183,11 +186,17 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
   component->object_ = this;
   Component& ref = *component;
   components_.push_back(std::move(component));
+  if (world_->arrivals_ && world_->inScene(*this)) world_->arrivals_(ref);
   world_->onAttached(ref);
   return ref;
 }
 
 // --- Component ------------------------------------------------------------------------------
+
+std::uint32_t newKindNumber() {
+  static std::uint32_t next = 0;
+  return ++next;
+}
 
 World& Component::world() const { return object_->world(); }
 // The template shelf is inactive, so templates never count as active.

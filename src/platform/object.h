@@ -164,7 +164,9 @@ T& GameObject::addComponent(Args&&... args) {
 template <class T>
 T* GameObject::getComponent() const {
   for (const auto& c : components_) {
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (!isA<T>(*c)) continue;
+    if constexpr (std::is_base_of_v<Component, T>) return static_cast<T*>(c.get());
+    else return dynamic_cast<T*>(c.get());  // an interface beside Component
   }
   return nullptr;
 }

@@ -134,6 +134,23 @@ GameObject& World::clone(const GameObject& original, glm::vec3 position, glm::qu
   return copy;
 }
 
+bool World::inScene(const GameObject& object) const {
+  const GameObject* o = &object;
+  while (o->parent_) o = o->parent_;
+  return o == sceneRoot_.get();
+}
+
+void World::announceArrival(GameObject& object) {
+  if (!arrivals_) return;
+  std::vector<GameObject*> stack{&object};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    for (const auto& c : o->components_) arrivals_(*c);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
 void World::onAttached(Component& component) {
   if (component.object_->activeInHierarchy()) createSubtree(*component.object_);
 }
@@ -157,6 +174,7 @@ void World::adoptIntoScene(const std::vector<GameObject*>& roots) {
     sceneRoot_->children_.push_back(std::move(taken.at(r)));
     r->refreshActive();
   }
+  for (GameObject* r : roots) announceArrival(*r);
   createBatch(roots);
 }
 

@@ -93,6 +93,11 @@ class World {
   void createBatch(const std::vector<GameObject*>& roots);
   // Moves objects built on the shelf into the scene as roots, creating them as one batch.
   void adoptIntoScene(const std::vector<GameObject*>& roots);
+  // Tells `heard` of every component that comes into the scene from now on: with an object
+  // cloned or adopted into it, or attached to an object already there. Components that come
+  // and go with their objects can be kept in lists this way instead of searched for; one
+  // listener at a time (null: none), which must outlive the world or be cleared.
+  void setArrivalListener(std::function<void(Component&)> heard) { arrivals_ = std::move(heard); }
   // Removes an object and its children at once; only for objects nothing is iterating over
   // (templates, failed loads). Game code uses destroy().
   void destroyNow(GameObject& object);
@@ -173,6 +178,10 @@ class World {
   };
 
   void onAttached(Component& component);
+  // Whether an object is under the scene's root (not on the template shelf).
+  bool inScene(const GameObject& object) const;
+  // Tells the arrival listener of every component in the subtree.
+  void announceArrival(GameObject& object);
   // Lists or unlists a component for its passes, to match whether it is started, switched on
   // and alive, and queues a created one switched on before its first frame. Called whenever one
   // of those changes.
@@ -235,6 +244,7 @@ class World {
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::function<void()> drawHook_;
+  std::function<void(Component&)> arrivals_;
 };
 
 }  // namespace engine

@@ -15,8 +15,9 @@ namespace {
 
 using test_support::ZoneSpec;
 
-// A chain of three pads a few steps apart: the bot must walk to each, stand still on it until
-// it is paid, and keep books that balance to the coin.
+// A chain of three pads a few steps apart, built after the bot started watching: the bot must
+// find them, walk to each, stand still on it until it is paid, and keep books that balance to
+// the coin.
 TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
   test_support::ScratchFolder scratch;
   app::Autoplay bot;
@@ -28,6 +29,7 @@ TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
   auto world = app::startGame(config, error);
   ASSERT_TRUE(world) << error;
   world->step();
+  bot.attach(*world);
   // The shipped level's own pads are put away: the bot is to follow this chain only.
   game::M_Main::main->level->Instance()->find("Airport/Wing0/Zones")->setActive(false);
   auto& group = world->createObject("Zones", game::M_Main::main->level->Instance());
@@ -40,7 +42,6 @@ TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
   b.nextUnlock = {c};
   c.topNeed = {b};
   group.setActive(true);
-  bot.attach(*world);
   const glm::vec3 spawn = game::PlayerMove::playerMove->gameObject().position();
   for (int i = 0; i < 50 * 90 && !c.IsUnlock(); ++i) world->step();
   bot.finish();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/physics.h"
 #include "platform/registry.h"
 #include "support/scratch_folder.h"
 
@@ -404,4 +405,66 @@ TEST(Passes, changes_during_a_pass_take_effect_as_the_frame_order_says) {
   w.step();
   EXPECT_EQ(w.passSize(kFramePhase), 5u);
   Ticker::log = nullptr;
+}
+
+namespace {
+
+// Clones a template into its own object when created: a clone that arrives inside another's.
+class Spawner : public Component {
+ public:
+  static inline GameObject* spawn = nullptr;
+  void onCreate() override {
+    if (spawn) world().clone(*spawn, &gameObject());
+  }
+};
+
+}  // namespace
+
+TEST(Scene, components_are_found_by_kind_or_base_kind_and_each_arrival_is_heard_once) {
+  World w;
+  w.registry().add<WhereAmI>("WhereAmI");
+  w.registry().add<Spawner>("Spawner");
+  GameObject& o = w.createObject("O");
+  o.addComponent<WhereAmI>();
+  auto& box = o.addComponent<BoxCollider>();
+  Journal j;
+  auto& probe = addProbe(o, j, "p");  // made without its kind's number
+  EXPECT_EQ(o.getComponent<Collider>(), &box);
+  EXPECT_EQ(o.getComponent<const BoxCollider>(), &box);
+  EXPECT_EQ(o.getComponent<SphereCollider>(), nullptr);
+  EXPECT_EQ(o.getComponent<Probe>(), &probe);
+  EXPECT_EQ(o.getComponent<Component>(), o.components().front().get());
+  EXPECT_TRUE(isA<Collider>(box));
+  EXPECT_FALSE(isA<Collider>(probe));
+
+  std::vector<const Component*> heard;
+  w.setArrivalListener([&](Component& c) { heard.push_back(&c); });
+  GameObject& inner = w.createObject("Inner", &w.templateShelf());
+  auto& innerMark = inner.addComponent<WhereAmI>();
+  GameObject& outer = w.createObject("Outer", &w.templateShelf());
+  outer.addComponent<Spawner>();
+  w.createObject("Child", &outer).addComponent<WhereAmI>();
+  EXPECT_TRUE(heard.empty()) << "templates are not in the scene";
+
+  Spawner::spawn = &inner;
+  GameObject& copy = w.clone(outer);
+  Spawner::spawn = nullptr;
+  ASSERT_EQ(copy.childCount(), 2u);  // its own child, then the clone its creation step made
+  const std::vector<const Component*> expected{copy.getComponent<Spawner>(), copy.child(0)->getComponent<WhereAmI>(),
+                                               copy.child(1)->getComponent<WhereAmI>()};
+  std::vector<const Component*> sorted = heard;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<const Component*> want = expected;
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(sorted, want);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), &innerMark), 0);
+
+  heard.clear();
+  copy.child(0)->setParent(&o);  // moving inside the scene is no arrival
+  EXPECT_TRUE(heard.empty());
+  auto& late = o.addComponent<WhereAmI>();
+  EXPECT_EQ(heard, std::vector<const Component*>{&late});
+  w.setArrivalListener(nullptr);
+  o.addComponent<WhereAmI>();
+  EXPECT_EQ(heard.size(), 1u);
 }
