@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "app/autoplay.h"
+#include "app/balance_report.h"
 #include "app/modules.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -48,6 +49,24 @@ std::optional<long long> wholeNumber(std::string_view text, long long min, long 
   return v;
 }
 
+// Seeds as "1-5", "1,3,7" or both ("1-3,9"): at most 100, in the order given.
+std::optional<std::vector<unsigned>> seedList(std::string_view text) {
+  std::vector<unsigned> out;
+  while (!text.empty()) {
+    const auto comma = text.find(',');
+    const std::string_view part = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    const auto dash = part.find('-');
+    auto a = wholeNumber(part.substr(0, dash), 0, UINT_MAX);
+    auto b = dash == std::string_view::npos ? a : wholeNumber(part.substr(dash + 1), 0, UINT_MAX);
+    if (!a || !b || *b < *a || *b - *a >= 100 || (comma != std::string_view::npos && text.empty())) return std::nullopt;
+    for (long long s = *a; s <= *b; ++s) out.push_back(static_cast<unsigned>(s));
+    if (out.size() > 100) return std::nullopt;
+  }
+  if (out.empty()) return std::nullopt;
+  return out;
+}
+
 // Where a run will write a file at its end must take the file before the run starts, so that a
 // typo never costs the run: a file or nothing at the path, inside a folder that can be written.
 std::string outputProblem(const std::filesystem::path& path) {
@@ -65,7 +84,7 @@ std::string outputProblem(const std::filesystem::path& path) {
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   Options o;
   CLI::App cli{"airport: an idle-arcade airport game"};
-  std::string screen, frames;
+  std::string screen, frames, seeds;
   cli.add_flag("--headless", o.headless, "Run without a window (needs --frames)");
   cli.add_option("--frames", frames, "Frames to run, then exit");
   cli.add_option("--fps", o.fps, "Frames per second of a headless run, or of a window replaying --input")->check(CLI::PositiveNumber);
@@ -88,6 +107,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless and --minutes)");
   cli.add_option("--minutes", o.minutes, "Minutes of game time the bot plays")->check(CLI::Range(0.001, 100000.0));
   cli.add_option("--report", o.report, "Where the bot writes its report (JSON; an SVG chart goes beside it)");
+  cli.add_option("--seeds", seeds,
+                 "With --autoplay: play once per seed (1-5, or 1,3,7), each from DIR/seed-N of --data-dir DIR, "
+                 "and write a summary table and one chart of all runs");
   cli.add_option("--check-level", o.checkLevel, "Validate level files and report every problem")->expected(1, -1);
   try {
     cli.parse(argc, argv);
@@ -120,6 +142,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     std::cerr << "airport: --autoplay needs --headless, --minutes M and --report FILE\n";
     exitCode = kExitUsage;
     return std::nullopt;
+  }
+  if (!seeds.empty()) {
+    auto list = seedList(seeds);
+    if (!list) return refuse("--seeds: expected seeds like 1-5 or 1,3,7 (at most 100, each 0 to " + std::to_string(UINT_MAX) + "), got \"" + seeds + "\"");
+    if (!o.autoplay) return refuse("--seeds needs --autoplay");
+    if (o.dataDir.empty()) return refuse("--seeds needs --data-dir DIR: each seed plays from its own folder DIR/seed-N");
+    if (!o.dump.empty() || !o.record.empty() || !o.input.empty()) return refuse("--seeds cannot be combined with --dump, --record or --input");
+    o.seeds = std::move(*list);
   }
   if (o.autoplay && o.frames <= 0) o.frames = static_cast<long long>(std::ceil(o.minutes * 60.0 * o.fps));
   if (o.headless && o.frames <= 0 && o.checkLevel.empty() && o.input.empty()) {
@@ -283,7 +313,49 @@ int runHeadless(const Options& options) {
   return finish(options, *world, recording, signals.exitCode(0));
 }
 
+namespace {
+
+// The report path's stem + suffix: /runs/report.json -> /runs/report-seed3.json.
+std::filesystem::path besideReport(const std::filesystem::path& report, const std::string& suffix) {
+  return report.parent_path() / (report.stem().string() + suffix);
+}
+
+int runSeeds(const Options& options) {
+  std::vector<BalanceRun> runs;
+  nlohmann::json summary = nlohmann::json::array();
+  int code = 0;
+  for (unsigned seed : options.seeds) {
+    Options one = options;
+    one.seeds.clear();
+    one.seed = seed;
+    one.dataDir = options.dataDir / ("seed-" + std::to_string(seed));
+    one.report = besideReport(options.report, "-seed" + std::to_string(seed) + ".json");
+    const int c = runAutoplay(one);
+    resetGameStatics();
+    if (c == 0 || c == 3) {
+      std::ifstream in(one.report);
+      auto report = nlohmann::json::parse(in, nullptr, false);
+      summary.push_back({{"seed", seed}, {"report", one.report.string()}, {"pacing", report.value("pacing", nlohmann::json())}});
+      runs.push_back({"seed " + std::to_string(seed), std::move(report)});
+    }
+    if (code == 0) code = c;
+    if (c != 0 && c != 3) break;  // stopped, or a file could not be written: the rest would fare no better
+  }
+  std::string error;
+  if (!engine::atomicWriteFile(options.report, nlohmann::json{{"runs", summary}}.dump(1) + "\n", &error) ||
+      !engine::atomicWriteFile(besideReport(options.report, ".md"), pacingTable(runs), &error) ||
+      !engine::atomicWriteFile(besideReport(options.report, ".svg"), balanceChart(runs), &error)) {
+    std::cerr << "airport: cannot write the summary: " << error << "\n";
+    return code == 0 ? 1 : code;
+  }
+  std::cout << pacingTable(runs);
+  return code;
+}
+
+}  // namespace
+
 int runAutoplay(const Options& options) {
+  if (!options.seeds.empty()) return runSeeds(options);
   Autoplay bot;
   auto world = start(options, &bot);
   if (!world) return 1;

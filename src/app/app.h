@@ -40,6 +40,7 @@ struct Options {
   std::string quality = "auto";  // auto, low, medium or high: how the window draws (see render::Quality)
   bool autoplay = false;  // the bot plays (headless)
   double minutes = 0.0;   // of game time, for --autoplay
+  std::vector<unsigned> seeds;  // --autoplay once per seed, each in its own folder, and a summary
   std::filesystem::path report;
   std::vector<std::filesystem::path> checkLevel;
 };
@@ -57,7 +58,9 @@ nlohmann::json dumpWorld(engine::World& world);
 
 int runHeadless(const Options& options);
 // The bot plays `minutes` of game time and writes its report (and an SVG chart beside it); exits
-// 3 when its books do not balance.
+// 3 when its books do not balance. With seeds, once per seed, each from the folder seed-N under
+// the data folder into the report path's stem + "-seedN.json", then the summary of all runs at
+// the report path (JSON), its table beside it (.md) and one chart of all runs (.svg).
 int runAutoplay(const Options& options);
 int runWindowed(const Options& options);
 int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources = {});

@@ -1,8 +1,8 @@
 #include "app/autoplay.h"
 
+#include "app/balance_report.h"
+
 #include <algorithm>
-#include <cmath>
-#include <sstream>
 
 #include "core/m_coin.h"
 #include "flights/airport_control.h"
@@ -254,6 +254,7 @@ nlohmann::json Autoplay::report() const {
   for (const auto& [wing, n] : planesSent_) sent[std::to_string(wing)] = n;
   for (const auto& [wing, n] : checkedIn_) checked[std::to_string(wing)] = n;
   nlohmann::json r = {
+      {"seed", world_ ? world_->config().seed : 0},
       {"time", world_ ? world_->time() : 0.0},
       {"events", events_},
       {"coins", coins},
@@ -278,6 +279,7 @@ nlohmann::json Autoplay::report() const {
       why += ", and " + std::to_string(u->second) + " coins left the wallet for nothing the bot saw bought";
     r["error"] = "the books do not balance: " + why;
   }
+  r["pacing"] = pacingFigures(r);
   return r;
 }
 
@@ -519,47 +521,8 @@ void Autoplay::poll(int, engine::InputFrame& out) {
   if (shopReadyAt_ >= 0.0 && now >= shopReadyAt_ && !pressing_ && goal_->what.rfind("shop", 0) == 0) buy(out);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The chart
-
 std::string Autoplay::chart() const {
-  const double w = 900, h = 420, left = 70, right = 20, top = 30, bottom = 50;
-  double tMax = 1.0;
-  int cMax = 1;
-  for (const auto& [t, c] : coins_) {
-    tMax = std::max(tMax, t);
-    cMax = std::max(cMax, c);
-  }
-  auto x = [&](double t) { return left + (w - left - right) * t / tMax; };
-  auto y = [&](double c) { return h - bottom - (h - top - bottom) * c / cMax; };
-  std::ostringstream s;
-  s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
-    << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-    << "<rect width=\"100%\" height=\"100%\" fill=\"#FBFAF7\"/>\n"
-    << "<text x=\"" << left << "\" y=\"18\" font-size=\"14\" fill=\"#2B2F3A\">Coins over game time "
-    << "(gold: unlocks, purple: purchases)</text>\n";
-  for (int i = 0; i <= 4; ++i) {
-    const double c = cMax * i / 4.0;
-    s << "<line x1=\"" << left << "\" x2=\"" << w - right << "\" y1=\"" << y(c) << "\" y2=\"" << y(c)
-      << "\" stroke=\"#E4E1DA\"/><text x=\"" << left - 8 << "\" y=\"" << y(c) + 4
-      << "\" text-anchor=\"end\" fill=\"#5A6070\">" << static_cast<long long>(c) << "</text>\n";
-  }
-  for (int i = 0; i <= 6; ++i) {
-    const double t = tMax * i / 6.0;
-    s << "<text x=\"" << x(t) << "\" y=\"" << h - bottom + 18 << "\" text-anchor=\"middle\" fill=\"#5A6070\">"
-      << static_cast<int>(t / 60.0) << ":" << (static_cast<int>(t) % 60 < 10 ? "0" : "")
-      << static_cast<int>(t) % 60 << "</text>\n";
-  }
-  for (const auto& e : events_) {
-    const bool unlock = e["event"] == "unlock";
-    const double t = e["time"].get<double>();
-    s << "<line x1=\"" << x(t) << "\" x2=\"" << x(t) << "\" y1=\"" << top << "\" y2=\"" << h - bottom
-      << "\" stroke=\"" << (unlock ? "#F5C542" : "#8E5BD9") << "\" stroke-opacity=\"0.7\"/>\n";
-  }
-  s << "<polyline fill=\"none\" stroke=\"#2B7BE0\" stroke-width=\"2\" points=\"";
-  for (const auto& [t, c] : coins_) s << x(t) << "," << y(c) << " ";
-  s << "\"/>\n</svg>\n";
-  return s.str();
+  return balanceChart({{"seed " + std::to_string(world_ ? world_->config().seed : 0), report()}});
 }
 
 }  // namespace app

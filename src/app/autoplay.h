@@ -51,11 +51,12 @@ class Autoplay : public engine::InputSource {
   // Books the last frame's changes; call once the last frame has run, before the report.
   void finish() { keepBooks(); }
 
-  // The report: events, the wallet and the scene's size over time, counts and the accounting check.
+  // The report: events, the wallet and the scene's size over time, counts, the accounting check
+  // and the pacing figures (app/balance_report.h).
   nlohmann::json report() const;
   // Whether every coin is accounted for: start + earned - spent = the final balance.
   bool balanced() const;
-  // The wallet over time with the unlocks and purchases marked, as an SVG picture.
+  // The wallet over time with the unlocks, purchases and planes sent marked, as an SVG picture.
   std::string chart() const;
 
  private:

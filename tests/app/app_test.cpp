@@ -173,6 +173,42 @@ TEST_F(AppRun, autoplay_writes_its_report_and_chart_and_refuses_half_asked_runs)
     EXPECT_NE(run(args), 0);
 }
 
+TEST_F(AppRun, autoplay_with_seeds_plays_each_from_its_own_folder_and_sums_them_up) {
+  const auto report = dir / "runs.json";
+  const auto data = dir / "data";
+  ASSERT_EQ(run({"--headless", "--autoplay", "--minutes", "0.05", "--seeds", "2-3", "--report", report.string(),
+                 "--data-dir", data.string()}),
+            0);
+  for (const char* seed : {"2", "3"}) {
+    EXPECT_TRUE(fs::exists(data / (std::string("seed-") + seed) / "prefs.json")) << seed;
+    EXPECT_EQ(readJson(dir / (std::string("runs-seed") + seed + ".json"))["seed"], std::stoi(seed));
+    EXPECT_TRUE(fs::exists(dir / (std::string("runs-seed") + seed + ".svg"))) << seed;
+  }
+  const auto summary = readJson(report);
+  ASSERT_EQ(summary["runs"].size(), 2u);
+  EXPECT_EQ(summary["runs"][1]["seed"], 3);
+  EXPECT_TRUE(summary["runs"][1]["pacing"].contains("longest_gap"));
+  std::ifstream table(dir / "runs.md");
+  std::stringstream rows;
+  rows << table.rdbuf();
+  EXPECT_NE(rows.str().find("| seed 3 |"), std::string::npos) << rows.str();
+  EXPECT_TRUE(fs::exists(dir / "runs.svg"));
+
+  const std::vector<std::string> base{"--headless", "--autoplay", "--minutes", "1", "--report", report.string()};
+  for (const auto& extra : std::vector<std::vector<std::string>>{
+           {"--seeds", "3-1", "--data-dir", data.string()},
+           {"--seeds", "1-500", "--data-dir", data.string()},
+           {"--seeds", "1,", "--data-dir", data.string()},
+           {"--seeds", "one", "--data-dir", data.string()},
+           {"--seeds", "1-5"},  // no folder to give each seed its own
+           {"--seeds", "1-5", "--data-dir", data.string(), "--dump", (dir / "d.json").string()}}) {
+    auto args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(run(args), app::kExitUsage) << extra[1];
+  }
+  EXPECT_EQ(run({"--headless", "--frames", "1", "--seeds", "1-2", "--data-dir", data.string()}), app::kExitUsage);
+}
+
 }  // namespace
 
 namespace {
