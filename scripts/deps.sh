@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libgl-dev libgles-dev libegl-dev
-  libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev
+  libglm-dev nlohmann-json3-dev libstb-dev libcli11-dev libopenal-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
 )

@@ -1,6 +1,7 @@
 // The layers, read off the #include lines of src/: the engine layer knows no game, the game
-// knows no renderer or window system, the renderer knows no game, and the game core reaches
-// into other game folders only where the game's own design has it call them.
+// knows no renderer, synthesiser or window system, the renderer and the synthesiser know no
+// game, and the game core reaches into other game folders only where the game's own design has
+// it call them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,7 +54,7 @@ std::string folderOf(const std::string& target) {
 
 bool isWindowSystem(const std::string& target) {
   return target.rfind("<SDL", 0) == 0 || target.rfind("<GL", 0) == 0 || target.rfind("<GLES", 0) == 0 ||
-         target.rfind("<EGL", 0) == 0 || target.rfind("<emscripten", 0) == 0;
+         target.rfind("<EGL", 0) == 0 || target.rfind("<emscripten", 0) == 0 || target.rfind("<AL/", 0) == 0;
 }
 
 TEST(Layers, every_include_keeps_to_its_layer) {
@@ -69,13 +70,18 @@ TEST(Layers, every_include_keeps_to_its_layer) {
     const std::string to = folderOf(i.target);
     SCOPED_TRACE(i.file + " includes " + i.target);
     if (i.folder == "platform") {
-      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render") << "the engine layer knows no game";
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render" || to == "audio")
+          << "the engine layer knows no game";
     }
     if (i.folder == "render") {
       EXPECT_FALSE(kGameFolders.count(to) || to == "app") << "the renderer draws the scene, never the game";
     }
+    if (i.folder == "audio") {
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render" || to == "host" || isWindowSystem(i.target))
+          << "the synthesiser makes sounds, it knows no game, window or device";
+    }
     if (kGameFolders.count(i.folder)) {
-      EXPECT_FALSE(to == "render" || to == "app" || isWindowSystem(i.target))
+      EXPECT_FALSE(to == "render" || to == "app" || to == "audio" || isWindowSystem(i.target))
           << "game code reaches the engine only through platform/";
     }
     if (i.folder == "core" && kGameFolders.count(to) && to != "core") {

@@ -100,6 +100,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
       ->check(CLI::ExistingDirectory);
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
+  cli.add_flag("--mute", o.mute, "No sound this run (the Sound and Music settings stay as saved)");
   cli.add_option("--quality", o.quality,
                  "How the window draws: auto (by measured frame time), low (the world at 3/4 resolution), "
                  "medium (full resolution) or high (4x multisampling)")
@@ -207,6 +208,7 @@ std::unique_ptr<engine::World> start(const Options& options, engine::InputSource
   std::string error;
   auto world = startGame(gameConfig(options, input), error);
   if (!world) std::cerr << "airport: " << error << "\n";
+  else world->audio().setMuted(options.mute);
   return world;
 }
 
@@ -392,6 +394,7 @@ int runWindowed(const Options& options) {
   if (script && options.record.empty()) window.fixedFrame = 1.0f / options.fps;
   if (options.screenGiven) window.size = options.screen;
   window.fullscreen = options.fullscreen;
+  window.sound = !options.mute;
   window.quality = options.quality == "low"      ? render::Quality::Low
                    : options.quality == "medium" ? render::Quality::Medium
                    : options.quality == "high"   ? render::Quality::High

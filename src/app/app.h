@@ -37,6 +37,7 @@ struct Options {
   std::filesystem::path resources;  // empty: found at run time
   std::filesystem::path screenshot;
   bool fullscreen = false;
+  bool mute = false;  // no sound at all this run (headless runs are silent anyway)
   std::string quality = "auto";  // auto, low, medium or high: how the window draws (see render::Quality)
   bool autoplay = false;  // the bot plays (headless)
   double minutes = 0.0;   // of game time, for --autoplay

@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "host/loop.h"
+#include "host/openal_audio.h"
 #include "platform/resources.h"
 #include "render/gl.h"
 #include "render/renderer.h"
@@ -168,6 +169,7 @@ struct Window::Impl {
     input = std::make_unique<LiveInput>(options.recorded);
     loop = std::make_unique<FrameLoop>(world, *input, renderer.get(), LoopOptions{options.frames, options.screenshot});
     world.setScreenSize(drawableSize());
+    if (options.sound) startSound(world);
     return true;
   }
 

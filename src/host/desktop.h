@@ -27,6 +27,9 @@ struct WindowOptions {
   // Seconds of game time per frame; 0 steps by the measured frame time. A replayed script wants
   // a fixed frame, so that it plays as it does headless however slowly the window draws.
   float fixedFrame = 0.0f;
+  // Make the game's sounds and play them on the system's sound device (the game; tests and
+  // --mute stay silent).
+  bool sound = false;
 };
 
 // Opens the window and runs the world in it. Mouse button 0 is the primary press; touches come

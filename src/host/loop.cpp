@@ -78,12 +78,14 @@ bool FrameLoop::frame(double now, glm::ivec2 drawable, float fixedDt) {
 void FrameLoop::pause() {
   if (paused_) return;
   paused_ = true;
+  world_.audio().pause();
   world_.suspend();
 }
 
 void FrameLoop::resume() {
   if (!paused_) return;
   paused_ = false;
+  world_.audio().resume();
   haveLast_ = false;  // the next frame is an ordinary one, not the whole time away
   input_.letGoAfterPause(world_.input());
 }

@@ -64,7 +64,7 @@ class FrameLoop {
   bool frame(double now, glm::ivec2 drawable, float fixedDt = 0.0f);
 
   // The window lost focus or the page went out of sight: nothing steps (the scene is still
-  // drawn as it stands), and the world is suspended now (what is in flight saved, the store
+  // drawn as it stands), the sound stops, and the world is suspended now (what is in flight saved, the store
   // flushed), since the system may end a background app without asking. resume() picks up
   // where the game was, letting go of whatever was held; the time away is not game time.
   void pause();

@@ -22,6 +22,7 @@ int PlayerHand::MaxItmeNum() { return 2 + LevelUpManager::Level(LevelUpName::cap
 void PlayerHand::GetItem(engine::GameObject* item) {
   if (!item) return;
   M_Main::Shake();
+  world().audio().play("barrel_pick", 0.8f);
   item->setParent(&gameObject(), true);
   if (auto* ic = item->getComponent<ItemControl>()) ic->ChangePos(Slot(HandItemNum()), 0.5f, true);
 }
@@ -36,7 +37,10 @@ engine::GameObject* PlayerHand::PutItem(ItemType type) {
       break;
     }
   }
-  if (found) M_Main::Shake();
+  if (found) {
+    M_Main::Shake();
+    world().audio().play("barrel_drop", 0.8f);
+  }
   invoke("Sorting", 0.1f);
   return found;
 }

@@ -25,6 +25,7 @@ void AICusIns::ComeCus(int cusNum) {
     bus->setLocalPosition(away);
     bus->setActive(true);
     engine::tweenLocalPosition(*bus, busOriLocalPos, 2.0f);
+    world().audio().playAt("bus_arrive", gameObject().position(), 0.7f);
   }
   engine::Ref<AICusIns> self(this);
   for (int i = 0; i < cusNum; ++i) {

@@ -83,6 +83,7 @@ void CheckedTrigger::onFrame() {
 
 void CheckedTrigger::CheckIn(AICus& cus) {
   if (checkLight) checkLight->PeopleComing();
+  world().audio().playAt("checkin_done", gameObject().position(), 0.7f);
   airport->GetCus();
   interval = 0.0f;
   engine::GameObject* trip = gameObject().child(6);

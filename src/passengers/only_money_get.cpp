@@ -28,6 +28,7 @@ void OnlyMoneyGet::PickUp(engine::GameObject& player) {
   // A piece still landing on the pile stops there: two tweens never move one piece.
   world().tweens().killTweensOf(piece.lifeRef());
   piece.setParent(&player, true);
+  world().audio().play("coin_collect", 0.7f);
   if (ct) ct->DataChange();
 
   auto flight = std::make_shared<Flight>();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/animator.h"
+#include "platform/audio_components.h"
 #include "platform/nav_agent.h"
 #include "platform/physics.h"
 #include "platform/tween_animation.h"
@@ -165,8 +166,12 @@ void registerEngineComponents(ComponentRegistry& r) {
       .field("faceCamera", &Image::faceCamera)
       .field("raycastTarget", &Image::raycastTarget)
       .field("cornerRadius", &Image::cornerRadius);
-  r.add<Button>("Button").field("interactable", &Button::interactable).field("calls", &Button::calls);
+  r.add<Button>("Button")
+      .field("interactable", &Button::interactable)
+      .field("calls", &Button::calls)
+      .field("clickSound", &Button::clickSound);
   r.add<HapticsToggle>("HapticsToggle").field("mark", &HapticsToggle::mark, Required);
+  registerAudioComponents(r);
   registerPhysicsComponents(r);
   registerAnimationComponents(r);
   registerNavigationComponents(r);

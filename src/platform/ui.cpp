@@ -21,6 +21,7 @@ void forEachActiveObject(GameObject& o, Fn&& fn) {
 
 void Button::click() {
   if (!interactable) return;
+  if (!clickSound.empty()) world().audio().play(clickSound);
   for (const auto& a : clickActions_) a();
   for (const std::string& call : calls) {
     const auto colon = call.rfind(':');

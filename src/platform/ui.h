@@ -67,6 +67,7 @@ class Button : public Component {
   // Level-data click actions: "Path/To/Object:Operation", calling an operation the object's
   // components registered by name.
   std::vector<std::string> calls;
+  std::string clickSound = "ui_tap";  // played on every click; empty: none
 
   void addClickAction(std::function<void()> action) { clickActions_.push_back(std::move(action)); }
   void click();

@@ -41,6 +41,8 @@ World::World(WorldConfig config)
     }
   }
   haptics_.useStore(&prefs_);
+  audio_.setLog(&log_);
+  audio_.useStore(&prefs_);
 }
 
 World::~World() {
@@ -406,6 +408,7 @@ void World::step(float frameSeconds) {
   runPass(kLateFramePhase, [](Component& c) { c.onLateFrame(); });
   runDestruction();
 
+  audio_.update(time_, unscaledDeltaTime_);
   if (drawHook_) drawHook_();
   runPass(kGuiPhase, [](Component& c) { c.onGui(); });
   // Also when a pass did not run (no physics step while paused), so holes never pile up.

@@ -10,7 +10,8 @@
 //   5. tweens advance by the scaled frame duration
 //   6. late per-frame steps
 //   7. destruction of objects marked for it (and delayed destructions that are due)
-//   8. drawing, the GUI pass, end-of-frame work (screen capture)
+//   8. the sounds asked for in the frame start; drawing, the GUI pass, end-of-frame work
+//      (screen capture)
 // Within a pass, components run in hierarchy order (depth first, parents before children, an
 // object's components in the order they were added). The physics, per-frame, late and GUI passes
 // visit only components whose kind overrides that hook: each keeps a list that changes with the
@@ -27,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -142,6 +144,7 @@ class World {
   Physics& physics() { return *physics_; }
   Ui& ui() { return *ui_; }
   Haptics& haptics() { return haptics_; }
+  Audio& audio() { return audio_; }
   Analytics& analytics() { return analytics_; }
   ScreenCapture& capture() { return capture_; }
   Random& random() { return random_; }
@@ -211,6 +214,7 @@ class World {
   InputFrame frameEvents_, appliedEvents_;
   TweenEngine tweens_;
   Haptics haptics_;
+  Audio audio_;
   Analytics analytics_;
   ScreenCapture capture_;
   Random random_;

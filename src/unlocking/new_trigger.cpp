@@ -164,6 +164,7 @@ void NewTrigger::DropPadPan() {
 void NewTrigger::Unlocked() {
   if (unlocked) return;
   unlocked = true;
+  if (rebuilding == 0) world().audio().play("site_built");
   for (const auto& z : nextUnlock) {
     if (NewTrigger* next = z.get()) next->gameObject().setActive(true);
   }
@@ -252,6 +253,7 @@ void NewTrigger::onTriggerLeave(engine::Collider& other) {
     getNeedTime = 0;
     payCount = 1;
     fixMaxNeedTime = maxNeedTime;
+    payTicks = 0;
   }
 }
 
@@ -265,6 +267,8 @@ void NewTrigger::onTriggerStay(engine::Collider& other) {
     --fixMaxNeedTime;
     if (fixMaxNeedTime == minNeedTime) payCount = 20;
   }
+  // One tick a payment, a little higher with each over the run, so thirty do not grate.
+  world().audio().play("coin_tick", 0.6f, 1.0f + 0.015f * static_cast<float>(std::min(payTicks++, 24)));
   PlayerMove* pm = PlayerMove::playerMove;
   if (M_Coin::Coin() >= payCount && needMoney >= payCount) {
     M_Coin::GetCoin(-payCount);

@@ -94,6 +94,7 @@ class NewTrigger : public engine::Component {
   bool isLocked = false;
   bool isLockedTime = false;
   int payCount = 1;
+  int payTicks = 0;  // payments in this run on the pad: the tick's pitch rises with them
   bool moveCamera = false;
   bool unlocked = false;       // Unlocked has run: a manager or hr zone reached again builds nothing twice
   bool hideAfterPan = false;   // the pad's pan was under way when the zone unlocked

@@ -189,6 +189,7 @@ void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
   world().log().write(std::to_string(c) + (k == kCapacity ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
                       std::to_string(level));
   M_Coin::GetCoin(-(*prices)[static_cast<std::size_t>(level)]);
+  world().audio().play("purchase");
   Extend::ChangeValue(LevelUpManager::allLevel, k, k == kCapacity ? 0 : c, level + 1);
   OnUIRefresh();
 }

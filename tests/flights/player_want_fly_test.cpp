@@ -111,3 +111,31 @@ TEST_F(DepartureZone, other_colliders_neither_park_nor_send) {
   steps(2);
   EXPECT_EQ(hand->HandItemNum(), 2);
 }
+
+TEST_F(DepartureZone, a_send_off_sounds_the_take_off_two_seconds_later_then_the_landing_with_the_next_bus) {
+  ready();
+  auto heard = [&](std::string_view name) {
+    std::vector<engine::RecordingAudioDevice::Record> out;
+    for (const auto& r : world->audio().recording()->records())
+      if (r.name == name) out.push_back(r);
+    return out;
+  };
+  const std::size_t busesBefore = heard("bus_arrive").size();
+  walkTo(departure());
+  ASSERT_TRUE(PlayerMove::playerMove->Flying());
+  const double sent = world->time();
+  ASSERT_TRUE(heard("plane_takeoff").empty());
+  const float flight = control->BackTime();
+  seconds(flight + 3.0f);
+  const auto takeoff = heard("plane_takeoff"), landing = heard("plane_landing"), bus = heard("bus_arrive");
+  ASSERT_EQ(takeoff.size(), 1u);
+  ASSERT_EQ(landing.size(), 1u);
+  ASSERT_EQ(bus.size(), busesBefore + 1);
+  const double frame = 1.0 / 60.0 + 1e-6;
+  EXPECT_NEAR(takeoff[0].time, sent + 2.0, 2 * frame);
+  EXPECT_NEAR(landing[0].time, takeoff[0].time + flight, 2 * frame);
+  // With the wing's one plane away, the next busload is called when it is back.
+  EXPECT_NEAR(bus.back().time, landing[0].time, 1e-9);
+  // The player rides along, so the take-off is heard close by at nearly full volume.
+  EXPECT_GT(takeoff[0].volume, 0.5f * world->audio().busGain(engine::AudioBus::Effects));
+}

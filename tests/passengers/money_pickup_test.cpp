@@ -144,3 +144,24 @@ TEST_F(MoneyPickup, a_piece_still_landing_is_stopped_before_it_flies_to_the_play
 }
 
 }  // namespace
+
+TEST_F(MoneyPickup, each_piece_picked_up_plays_the_collect_sound_in_its_frame) {
+  lay(3);
+  auto collects = [&] {
+    std::vector<double> at;
+    for (const auto& r : world->audio().recording()->records())
+      if (r.name == "coin_collect") at.push_back(r.time);
+    return at;
+  };
+  const std::size_t before = collects().size();
+  putPlayer(pile().position());
+  std::vector<double> pickedAt;
+  for (int f = 0; f < 300 && pickedAt.size() < 3; ++f) {
+    const std::size_t n = pile().childCount();
+    world->step();
+    if (pile().childCount() < n) pickedAt.push_back(world->time());
+  }
+  const auto heard = collects();
+  ASSERT_EQ(heard.size() - before, 3u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(heard[before + k], pickedAt[k], 1e-9) << k;
+}

@@ -19,7 +19,9 @@ namespace {
 
 // Screen points on a 1080x1920 screen (one pixel per canvas unit).
 constexpr glm::vec2 kGear{998, 90};
-constexpr glm::vec2 kToggle{750, 590};
+constexpr glm::vec2 kToggle{750, 450};
+constexpr glm::vec2 kSound{750, 580};
+constexpr glm::vec2 kMusic{750, 710};
 constexpr glm::vec2 kFloor{540, 1500};
 
 class SettingsFixture : public GameFixture {
@@ -108,6 +110,58 @@ TEST_F(SettingsFixture, the_toggle_flips_its_mark_and_the_haptics_setting_which_
   const int before = world->haptics().pulseCount();
   M_Coin::GetCoin(1);
   EXPECT_EQ(world->haptics().pulseCount(), before + 1);
+}
+
+TEST_F(SettingsFixture, the_sound_and_music_switches_show_their_saved_setting_and_silence_their_bus) {
+  // A player who turned the music off last time.
+  start(&input);
+  world->prefs().setInt(engine::Audio::kMusicKey, 0);
+  begin();
+  engine::GameObject& soundMark = *panel().find("SoundToggle/On");
+  engine::GameObject& musicMark = *panel().find("MusicToggle/On");
+  tap(kGear);
+  steps(2);
+  ASSERT_TRUE(panel().activeSelf());
+  EXPECT_TRUE(soundMark.activeSelf());
+  EXPECT_FALSE(musicMark.activeSelf());
+  EXPECT_TRUE(mark().activeSelf());  // the vibration switch is its own
+  auto& rec = *world->audio().recording();
+  auto heard = [&](std::string_view name) {
+    int n = 0;
+    for (const auto& r : rec.records()) n += r.name == name;
+    return n;
+  };
+  EXPECT_EQ(heard("music"), 0);
+  EXPECT_EQ(heard("panel_open"), 1);
+  EXPECT_EQ(heard("ui_tap"), 1);
+  EXPECT_TRUE(world->audio().musicDucked());
+
+  tap(kMusic);
+  steps(3);
+  EXPECT_TRUE(musicMark.activeSelf());
+  EXPECT_EQ(world->prefs().getInt(engine::Audio::kMusicKey, -1), 1);
+  EXPECT_EQ(heard("music"), 1);  // on again, under the open panel
+  tap(kSound);
+  steps(3);
+  EXPECT_TRUE(panel().activeSelf());
+  EXPECT_FALSE(soundMark.activeSelf());
+  EXPECT_EQ(world->prefs().getInt(engine::Audio::kSoundKey, -1), 0);
+  EXPECT_TRUE(world->haptics().enabled());  // untouched
+  const int taps = heard("ui_tap");
+  tap(kGear);
+  steps(3);
+  EXPECT_FALSE(panel().activeSelf());
+  EXPECT_EQ(heard("ui_tap"), taps);  // effects are off: the tap and the close are silent
+  EXPECT_EQ(heard("panel_close"), 0);
+  EXPECT_FALSE(world->audio().musicDucked());
+
+  // The next run shows what was saved.
+  input.fn = nullptr;
+  begin();
+  control().OpenSet();
+  steps(1);
+  EXPECT_FALSE(panel().find("SoundToggle/On")->activeSelf());
+  EXPECT_TRUE(panel().find("MusicToggle/On")->activeSelf());
 }
 
 TEST(SettingControlChecks, the_level_checker_finds_a_missing_button_toggle_or_mark) {

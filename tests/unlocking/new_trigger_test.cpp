@@ -115,6 +115,45 @@ TEST_F(Zones, first_visit_pays_ten_slow_coins_then_twenties_and_walking_off_star
   EXPECT_EQ(ticks(9), slowThenFast(9, 6, 3));
 }
 
+TEST_F(Zones, paying_ticks_once_a_payment_rising_over_the_run_and_the_last_coin_builds_with_a_chime) {
+  begin();
+  auto& z = zone({"Pay", BuildType::ori, 101, 14});
+  auto& next = zone({"Next", BuildType::ori, 102, 5, true, true, {6.0f, 0.0f, 0.0f}});
+  go();
+  auto sounds = [&](std::string_view name) {
+    std::vector<engine::RecordingAudioDevice::Record> out;
+    for (const auto& r : world->audio().recording()->records())
+      if (r.name == name) out.push_back(r);
+    return out;
+  };
+  const std::size_t ticksBefore = sounds("coin_tick").size();
+  stand(z);
+  std::vector<double> paidAt;
+  for (int i = 0; i < 400 && z.needMoney > 0; ++i) {
+    const int before = M_Coin::Coin();
+    steps(1);
+    if (M_Coin::Coin() != before) paidAt.push_back(world->time());
+  }
+  ASSERT_EQ(z.needMoney, 0);
+  const auto ticks = sounds("coin_tick");
+  ASSERT_EQ(ticks.size() - ticksBefore, paidAt.size());
+  for (std::size_t k = 0; k < paidAt.size(); ++k) {
+    const auto& t = ticks[ticksBefore + k];
+    EXPECT_NEAR(t.time, paidAt[k], 1e-9) << k;  // in the frame of the payment: its rhythm
+    EXPECT_NEAR(t.pitch, 1.0f + 0.015f * static_cast<float>(std::min<std::size_t>(k, 24)), 1e-5f) << k;
+  }
+  const auto built = sounds("site_built");
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_NEAR(built[0].time, paidAt.back(), 1e-9);
+
+  // Walking off ends the run: the next pad starts low again.
+  walkAway();
+  steps(2);
+  stand(next);
+  for (int i = 0; i < 60 && next.needMoney == 5; ++i) steps(1);
+  EXPECT_FLOAT_EQ(sounds("coin_tick").back().pitch, 1.0f);
+}
+
 TEST_F(Zones, payments_wait_for_coins_and_a_lifted_finger_and_never_overdraw) {
   struct Case {
     const char* what;

@@ -273,7 +273,7 @@ TEST_F(ShopFixture, a_tap_on_the_settings_panel_over_the_shop_buys_nothing_benea
   steps(kFrames / 2);
   engine::GameObject& settings = *world->find("HUD/Canvas/SetPanel");
   world->find("HUD/Canvas/SetBtn")->getComponent<SettingControl>()->OpenSet();
-  // The "Vibration" label lies over the fuel stock card.
+  // The "Sound" label lies over the fuel stock card.
   const glm::vec2 label(420, 590);
   const int base = static_cast<int>(world->frameCount());
   input.fn = [=](int frame, engine::InputFrame& out) {

@@ -1,0 +1,250 @@
+// The audio service on its recording device: merging within a frame, the voice cap and who is
+// stolen, the limiter, distance, loops, the music's fade under a panel, the switches, --mute and
+// pause. Time is stepped by hand, as the world would.
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+namespace {
+
+using engine::Audio;
+using engine::AudioBus;
+using engine::RecordingAudioDevice;
+
+class AudioService : public ::testing::Test {
+ protected:
+  AudioService() { audio.setLog(&log); }
+
+  void frame(float dt = 1.0f / 60.0f) {
+    now += dt;
+    audio.update(now, dt);
+  }
+  RecordingAudioDevice& rec() { return *audio.recording(); }
+  std::vector<RecordingAudioDevice::Record> records() { return rec().records(); }
+  float playingGain(int voice) { return rec().gainOf(voice); }
+  float totalGain() {
+    float sum = 0.0f;
+    for (int v = 0; v < RecordingAudioDevice::kVoices; ++v) sum += rec().gainOf(v);
+    return sum;
+  }
+
+  engine::Log log;
+  Audio audio;
+  double now = 0.0;
+};
+
+TEST_F(AudioService, identical_sounds_of_one_frame_merge_into_the_loudest_and_others_stay_apart) {
+  audio.play("coin_tick", 0.3f, 1.0f);
+  audio.play("coin_tick", 0.6f, 1.2f);
+  audio.play("coin_tick", 0.4f);
+  audio.play("ui_tap", 0.5f);
+  frame();
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].name, "coin_tick");
+  EXPECT_NEAR(r[0].volume, 0.6f * audio.busGain(AudioBus::Effects), 1e-5f);
+  EXPECT_FLOAT_EQ(r[0].pitch, 1.2f);
+  EXPECT_EQ(r[1].name, "ui_tap");
+  EXPECT_EQ(audio.merged(), 2);
+  // The next frame is a new frame: the same sound plays again.
+  audio.play("coin_tick", 0.3f);
+  frame();
+  EXPECT_EQ(records().size(), 3u);
+  EXPECT_NEAR(records()[2].time, now, 1e-9);
+}
+
+TEST_F(AudioService, one_sound_holds_at_most_four_voices_and_the_oldest_of_them_gives_way) {
+  rec().setLength("coin_tick", 5.0f);
+  for (int i = 0; i < 6; ++i) {
+    audio.play("coin_tick");
+    frame();
+  }
+  EXPECT_EQ(audio.voicesInUse(), Audio::kSameSoundVoices);
+  EXPECT_EQ(audio.stolen(), 2);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 6u);
+  // The fifth took the first one's voice, the sixth the second's.
+  EXPECT_EQ(r[4].voice, r[0].voice);
+  EXPECT_EQ(r[5].voice, r[1].voice);
+}
+
+TEST_F(AudioService, with_every_voice_taken_the_quietest_is_stolen_then_the_oldest) {
+  for (int i = 0; i < Audio::kEffectVoices; ++i) {
+    const std::string name = "s" + std::to_string(i);
+    rec().setLength(name, 10.0f);
+    // Quiet enough that the limiter stays out of it; s5 is the quietest of all.
+    audio.play(name, i == 5 ? 0.02f : 0.05f);
+    frame();
+  }
+  ASSERT_EQ(audio.voicesInUse(), Audio::kEffectVoices);
+  const int quietVoice = records()[5].voice;
+  audio.play("new", 0.05f);
+  frame();
+  EXPECT_EQ(audio.stolen(), 1);
+  EXPECT_EQ(records().back().voice, quietVoice);
+  // Now all are equal: the oldest (s0) goes next.
+  audio.play("newer", 0.05f);
+  frame();
+  EXPECT_EQ(records().back().voice, records()[0].voice);
+}
+
+TEST_F(AudioService, many_loud_sounds_at_once_are_held_under_the_headroom) {
+  for (int i = 0; i < 12; ++i) {
+    rec().setLength("s" + std::to_string(i), 2.0f);
+    audio.play("s" + std::to_string(i), 1.0f);
+  }
+  frame();
+  EXPECT_LT(audio.limiterGain(), 1.0f);
+  EXPECT_LE(totalGain(), 1.31f);
+  // Once they are over it lets go again, slowly.
+  for (int i = 0; i < 150; ++i) frame();
+  EXPECT_EQ(audio.voicesInUse(), 0);
+  EXPECT_FLOAT_EQ(audio.limiterGain(), 1.0f);
+}
+
+TEST_F(AudioService, positional_sounds_fade_gently_with_distance_and_lean_to_their_side) {
+  audio.setListener({0, 0, 0}, {1, 0, 0});
+  struct Case {
+    glm::vec3 at;
+    float gain;  // share of full volume
+    int side;    // -1 left, 0 middle, 1 right
+  };
+  const Case cases[] = {{{0, 0, 10}, 1.0f, 0}, {{28, 0, 0}, 0.5f, 1}, {{-56, 0, 0}, 0.25f, -1}};
+  for (const auto& c : cases) {
+    audio.playAt("thud", c.at, 1.0f);
+    frame();
+    const auto r = records().back();
+    EXPECT_NEAR(r.volume / audio.busGain(AudioBus::Effects), c.gain, 1e-3f) << c.at.x;
+    EXPECT_EQ((r.pan > 0.01f) - (r.pan < -0.01f), c.side) << c.at.x;
+    EXPECT_LE(std::abs(r.pan), 0.6f);
+  }
+}
+
+TEST_F(AudioService, a_loop_plays_while_it_is_held_and_lets_its_voice_go_when_not) {
+  const auto hum = audio.startLoop("belt_hum", AudioBus::Effects);
+  ASSERT_GE(hum, 0);
+  audio.setListener({0, 0, 0}, {1, 0, 0});
+  audio.holdLoopAt(hum, {0, 0, 5}, 0.5f);
+  frame();
+  ASSERT_EQ(records().size(), 1u);
+  EXPECT_TRUE(records()[0].loop);
+  EXPECT_EQ(audio.voicesInUse(), 1);
+  // Held from far away it only gets quieter; not held (its object switched off) it stops.
+  audio.holdLoopAt(hum, {0, 0, 60}, 0.5f, 2.5f);
+  frame();
+  EXPECT_LT(playingGain(records()[0].voice), 0.2f * 0.5f);
+  frame();
+  EXPECT_EQ(audio.voicesInUse(), 0);
+  audio.holdLoopAt(hum, {0, 0, 5}, 0.5f);
+  frame();
+  EXPECT_EQ(records().size(), 2u);  // started again
+  audio.stopLoop(hum);
+  EXPECT_EQ(audio.voicesInUse(), 0);
+}
+
+TEST_F(AudioService, the_music_fades_to_a_quarter_under_a_panel_in_half_a_second_and_back) {
+  const auto music = audio.startLoop("music", AudioBus::Music);
+  auto hold = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      audio.holdLoop(music, 1.0f);
+      frame();
+    }
+  };
+  hold(1);
+  const int voice = records()[0].voice;
+  const float full = playingGain(voice);
+  EXPECT_NEAR(full, audio.busGain(AudioBus::Music), 1e-5f);
+  audio.setMusicDucked(true);
+  hold(15);
+  EXPECT_GT(playingGain(voice), 0.3f * full);
+  EXPECT_LT(playingGain(voice), 0.8f * full);
+  hold(20);
+  EXPECT_NEAR(playingGain(voice), 0.25f * full, 1e-3f);
+  audio.setMusicDucked(false);
+  hold(40);
+  EXPECT_NEAR(playingGain(voice), full, 1e-3f);
+}
+
+TEST_F(AudioService, the_switches_silence_their_bus_at_once_and_live_in_the_store_under_their_own_keys) {
+  engine::PrefsStore store;
+  store.setInt("HapticsOn", 0);
+  audio.useStore(&store);
+  EXPECT_TRUE(audio.enabled(AudioBus::Effects));
+  EXPECT_TRUE(audio.enabled(AudioBus::Music));
+  rec().setLength("purchase", 3.0f);
+  const auto music = audio.startLoop("music", AudioBus::Music);
+  audio.holdLoop(music, 1.0f);
+  audio.play("purchase");
+  frame();
+  ASSERT_EQ(audio.voicesInUse(), 2);
+
+  audio.setEnabled(AudioBus::Effects, false);
+  audio.holdLoop(music, 1.0f);
+  audio.play("ui_tap");
+  frame();
+  EXPECT_EQ(audio.voicesInUse(), 1);  // the purchase is cut, nothing new starts; the music plays
+  EXPECT_EQ(records().size(), 2u);
+  audio.setEnabled(AudioBus::Music, false);
+  audio.holdLoop(music, 1.0f);
+  frame();
+  EXPECT_EQ(audio.voicesInUse(), 0);
+
+  EXPECT_EQ(store.getInt(Audio::kSoundKey, -1), 0);
+  EXPECT_EQ(store.getInt(Audio::kMusicKey, -1), 0);
+  EXPECT_EQ(store.getInt("HapticsOn", -1), 0);
+  // A wiped store starts with both on again.
+  store.deleteAll();
+  EXPECT_TRUE(audio.enabled(AudioBus::Effects));
+  EXPECT_TRUE(audio.enabled(AudioBus::Music));
+}
+
+TEST_F(AudioService, muted_nothing_starts_and_the_switches_stay_as_saved) {
+  audio.setMuted(true);
+  const auto music = audio.startLoop("music", AudioBus::Music);
+  audio.holdLoop(music, 1.0f);
+  audio.play("coin_tick");
+  frame();
+  EXPECT_EQ(rec().startCount(), 0);
+  EXPECT_TRUE(audio.enabled(AudioBus::Effects));
+}
+
+TEST_F(AudioService, paused_the_device_stands_still_asks_are_dropped_and_resume_picks_up) {
+  rec().setLength("plane_takeoff", 1.0f);
+  audio.play("plane_takeoff");
+  frame();
+  audio.pause();
+  EXPECT_TRUE(rec().paused());
+  audio.play("coin_tick");
+  for (int i = 0; i < 120; ++i) frame();  // two seconds away: the take-off does not run out
+  EXPECT_EQ(audio.voicesInUse(), 1);
+  EXPECT_EQ(records().size(), 1u);
+  audio.resume();
+  EXPECT_FALSE(rec().paused());
+  for (int i = 0; i < 70; ++i) frame();
+  EXPECT_EQ(audio.voicesInUse(), 0);
+}
+
+TEST_F(AudioService, a_name_the_device_lacks_is_said_once_and_stays_silent) {
+  struct Picky : RecordingAudioDevice {
+    bool prepare(int clip, std::string_view name) override {
+      RecordingAudioDevice::prepare(clip, name);
+      return name != "nothing";
+    }
+  };
+  audio.setDevice(std::make_unique<Picky>());
+  ASSERT_EQ(audio.recording(), nullptr);
+  audio.play("nothing");
+  audio.play("nothing");
+  frame();
+  int said = 0;
+  for (const auto& l : log.lines()) said += l.find("\"nothing\"") != std::string::npos;
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(audio.voicesInUse(), 0);
+}
+
+}  // namespace
