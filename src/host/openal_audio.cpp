@@ -9,6 +9,18 @@
 
 #include "platform/world.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// Emscripten's OpenAL keeps its Web Audio context beside the device: 0 none, 1 suspended,
+// 2 running, 3 closed.
+EM_JS(int, airportAudioContextState, (), {
+  var ctx = (typeof AL !== 'undefined' && AL.currentCtx) ? AL.currentCtx.audioCtx : null;
+  if (!ctx) return 0;
+  return ctx.state === 'suspended' ? 1 : ctx.state === 'running' ? 2 : 3;
+});
+#endif
+
 namespace host {
 
 namespace {
@@ -147,6 +159,15 @@ std::unique_ptr<engine::AudioDevice> openOpenAl(const std::vector<audio::Clip>& 
   auto device = std::make_unique<OpenAlDevice>();
   if (!device->open(clips, why)) return nullptr;
   return device;
+}
+
+std::string audioContextState() {
+#if defined(__EMSCRIPTEN__)
+  static constexpr const char* kStates[] = {"none", "suspended", "running", "closed"};
+  return kStates[std::clamp(airportAudioContextState(), 0, 3)];
+#else
+  return "none";
+#endif
 }
 
 void startSound(engine::World& world) {

@@ -25,4 +25,8 @@ std::unique_ptr<engine::AudioDevice> openOpenAl(const std::vector<audio::Clip>& 
 // says so once in the log and the game goes on silent.
 void startSound(engine::World& world);
 
+// The page's audio context: "running", "suspended" (no touch yet, or hidden), "closed", or
+// "none"; always "none" on the desktop.
+std::string audioContextState();
+
 }  // namespace host

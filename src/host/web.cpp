@@ -15,6 +15,7 @@
 
 #include "app/game_start.h"
 #include "host/loop.h"
+#include "host/openal_audio.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/storage.h"
@@ -95,6 +96,7 @@ class WebGame {
     if (!renderer_) return false;
 
     world_->haptics().setDevice([] { emscripten_vibrate(kSelectionPulseMs); });
+    host::startSound(*world_);
     loop_ = std::make_unique<host::FrameLoop>(*world_, input_, renderer_.get());
     listen();
     return true;
@@ -121,7 +123,11 @@ class WebGame {
                           {"haptics_on", world_->haptics().enabled()},
                           {"screen", {world_->screenSize().x, world_->screenSize().y}},
                           {"saves_dirty", world_->prefs().dirty()},
-                          {"saves_settled", storage_->settled()}};
+                          {"saves_settled", storage_->settled()},
+                          {"audio", {{"context", host::audioContextState()},
+                                     {"sound_on", world_->audio().enabled(engine::AudioBus::Effects)},
+                                     {"music_on", world_->audio().enabled(engine::AudioBus::Music)},
+                                     {"voices", world_->audio().voicesInUse()}}}};
     if (const engine::GameObject* player = findWithKind("PlayerMove")) {
       const glm::vec3 p = player->position();
       out["player"] = {p.x, p.y, p.z};

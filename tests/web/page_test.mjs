@@ -175,7 +175,7 @@ try {
 
   // A finger on the settings button (top right) is over the UI: no joystick, the player stays;
   // lifting it opens the settings, whose switch turns vibration off.
-  const gear = [166, 15], toggle = [125, 98];
+  const gear = [166, 15], toggle = [125, 75], soundSwitch = [125, 97], musicSwitch = [125, 118];
   await page.touchscreen.touchStart(...gear);
   const pressed = await until(page, (t) => t.frames > s.frames + 3);
   for (let i = 1; i <= 4; i++) {
@@ -190,6 +190,15 @@ try {
   await page.touchscreen.tap(...toggle);
   s = await until(page, (t) => !t.haptics_on, 20000);
   check(!s.haptics_on, 'the settings button opens the settings and their switch turns vibration off');
+  // The first press on the page started the browser's audio; the music plays.
+  check(s.audio.context === 'running' && s.audio.sound_on && s.audio.music_on && s.audio.voices > 0,
+        'the first touch starts the sound', JSON.stringify(s.audio));
+  await page.touchscreen.tap(...soundSwitch);
+  await until(page, (t) => !t.audio.sound_on, 20000);
+  await page.touchscreen.tap(...musicSwitch);
+  s = await until(page, (t) => !t.audio.music_on && t.audio.voices === 0, 20000);
+  check(!s.audio.sound_on && !s.audio.music_on && s.audio.voices === 0, 'the Sound and Music switches silence it',
+        JSON.stringify(s.audio));
   const off = s;
   await page.keyboard.press('KeyC');
   s = await until(page, (t) => t.coins === 3000);
