@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/services.h"
 #include "tools/ga_initializer.h"
 #include "unlocking/build_type.h"
@@ -31,6 +32,7 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   if (key == "Coin") return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, INT_MAX, false};
   if (key == engine::Haptics::kSettingKey || key == game::GAInitializer::FirstInitGAPrefKey) return anyInt;
+  if (key == engine::Audio::kSoundKey || key == engine::Audio::kMusicKey) return anyInt;
   if (numbered(key, "LevelUpTimes")) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager"})
     if (numbered(key, prefix)) return anyInt;
