@@ -220,12 +220,12 @@ void Audio::setListener(glm::vec3 position, glm::vec3 right) {
 void Audio::setBusGain(AudioBus bus, float gain) { busGain_[busIndex(bus)] = std::clamp(gain, 0.0f, 1.0f); }
 
 void Audio::setEnabled(AudioBus bus, bool on) {
-  wasOn_[busIndex(bus)] = on;
+  onWithoutStore_[busIndex(bus)] = on;
   if (store_) store_->setInt(bus == AudioBus::Music ? kMusicKey : kSoundKey, on ? 1 : 0);
 }
 
 bool Audio::enabled(AudioBus bus) const {
-  if (!store_) return wasOn_[busIndex(bus)];
+  if (!store_) return onWithoutStore_[busIndex(bus)];
   return store_->getInt(bus == AudioBus::Music ? kMusicKey : kSoundKey, 1) != 0;
 }
 

@@ -110,9 +110,9 @@ class Audio {
   static constexpr int kMaxPending = 64;      // different sounds asked for in one frame
   static constexpr int kMaxLoops = 8;
 
-  // Where a positional sound is heard from: the listener's position and the direction to its
-  // right (for panning). Fall-off is gentle: full volume up to kNearDistance, half at twice that
-  // (times the sound's own rolloff), never below kFloor of full unless the rolloff says so.
+  // Positional sounds fall off gently with distance from the listener: full volume up to
+  // kNearDistance, then near / (near + rolloff * (d - near)): half at twice that with the
+  // default rolloff of 1.
   static constexpr float kNearDistance = 14.0f;
 
   using LoopId = int;  // -1: none
@@ -145,6 +145,8 @@ class Audio {
   void holdLoopAt(LoopId loop, glm::vec3 where, float volume, float rolloff = 1.0f);
   void stopLoop(LoopId loop);
 
+  // Where positional sounds are heard from, and the listener's right-hand side (for panning).
+  // Until it is set, every sound is heard at full volume in the middle.
   void setListener(glm::vec3 position, glm::vec3 right);
   // While ducked the music fades to a quarter over half a second; back up the same way.
   void setMusicDucked(bool ducked) { ducked_ = ducked; }
@@ -232,7 +234,7 @@ class Audio {
   float limiter_ = 1.0f;
   long long serial_ = 0;
   long long merged_ = 0, stolen_ = 0, dropped_ = 0;
-  bool wasOn_[2] = {true, true};
+  bool onWithoutStore_[2] = {true, true};
 };
 
 }  // namespace engine

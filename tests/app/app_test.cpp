@@ -243,7 +243,8 @@ class RecordReplay : public AppRun {
     ADD_FAILURE() << "no PlayerRoot in the dump";
     return glm::vec3(0.0f);
   }
-  // The same end, save for what the window's renderer logged about the machine it drew on.
+  // The same end, save for what the window's renderer and sound device logged about the
+  // machine it played on.
   void expectSameEnd(nlohmann::json recorded, const nlohmann::json& replayed) {
     EXPECT_EQ(recorded["frames"], replayed["frames"]);
     EXPECT_EQ(recorded["time"], replayed["time"]);
@@ -251,7 +252,10 @@ class RecordReplay : public AppRun {
     EXPECT_EQ(recorded["scene"], replayed["scene"]);
     auto& log = recorded["log"];
     log.erase(std::remove_if(log.begin(), log.end(),
-                             [](const nlohmann::json& l) { return l.get<std::string>().starts_with("renderer: "); }),
+                             [](const nlohmann::json& l) {
+                               const auto text = l.get<std::string>();
+                               return text.starts_with("renderer: ") || text.starts_with("audio: ");
+                             }),
               log.end());
     EXPECT_EQ(recorded, replayed) << "the whole dump";
   }
