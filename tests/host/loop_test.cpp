@@ -46,7 +46,7 @@ TEST(FrameLoop, steps_by_measured_time_follows_the_drawable_and_stops_after_its_
   EXPECT_FALSE(endless.done());
 }
 
-TEST(FrameLoop, a_pause_flushes_the_store_and_the_time_away_is_not_game_time) {
+TEST(FrameLoop, a_pause_flushes_the_store_silences_the_sound_and_the_time_away_is_not_game_time) {
   ScratchFolder dir;
   engine::WorldConfig config;
   config.dataDir = dir.path();
@@ -58,11 +58,14 @@ TEST(FrameLoop, a_pause_flushes_the_store_and_the_time_away_is_not_game_time) {
 
   loop.pause();
   EXPECT_FALSE(world.prefs().dirty()) << "flushed at once: the system may end a hidden app";
+  EXPECT_TRUE(world.audio().paused());
+  EXPECT_TRUE(world.audio().recording()->paused());
   EXPECT_NE(test_support::readBytes(dir / "prefs.json").find("1234"), std::string::npos);
   EXPECT_TRUE(loop.frame(20.0, {100, 100}));
   EXPECT_EQ(world.frameCount(), 1) << "nothing steps while paused";
 
   loop.resume();
+  EXPECT_FALSE(world.audio().paused());
   loop.frame(500.0, {100, 100});
   EXPECT_EQ(world.frameCount(), 2);
   EXPECT_NEAR(loop.lastFrameSeconds(), 1.0f / 60.0f, 1e-6);
