@@ -372,13 +372,14 @@ void Autoplay::offerPads(Chooser& choose, int& padReserve) {
   });
 }
 
-// Money piles: the fuller, the more worth the walk.
+// Money piles: the fuller, the more worth the walk; a pile of a few flights in an earlier wing
+// is worth the walk from a later one, so no pile grows for good.
 void Autoplay::offerPiles(Chooser& choose) {
   each(piles_, [&](game::OnlyMoneyGet& pile, auto&) {
     const engine::GameObject& o = pile.gameObject();
     if (!o.activeInHierarchy() || o.childCount() == 0) return;
     engine::Ref<game::OnlyMoneyGet> ref(pile);
-    const float pieces = static_cast<float>(std::min<std::size_t>(o.childCount(), 10));
+    const float pieces = static_cast<float>(std::min<std::size_t>(o.childCount(), 40));
     choose.offer({"collect money", triggerCentre(o), 0.3f, [ref] { return !ref || ref->gameObject().childCount() == 0; }, 30.0},
                  30.0f - 4.0f * pieces + choose.wingBonus(o.position()));
   });
