@@ -41,6 +41,8 @@ void AirportControl::onCreate() {
   engine::GameObject& wing = gameObject();
   engine::GameObject* planes = wing.child(0);
   engine::GameObject* slots = wing.child(1);
+  if (slots)
+    for (std::size_t i = 0; i < slots->childCount(); ++i) slotHome.push_back(slots->child(i)->position());
   for (int i = 0; i < airportsCount; ++i) {
     engine::GameObject* plane = planes ? planes->child(static_cast<std::size_t>(i)) : nullptr;
     engine::GameObject* slot = slots ? slots->child(static_cast<std::size_t>(i)) : nullptr;
@@ -88,7 +90,7 @@ void AirportControl::AddPlane() {
   ++airportsCount;
   plane->setActive(true);
   airports.emplace_back(plane);
-  waitPos.push_back(slot->position());
+  waitPos.push_back(n < slotHome.size() ? slotHome[n] : slot->position());
   plane->setPosition(waitPos.back());
 }
 

@@ -83,6 +83,9 @@ class AirportControl : public engine::Component {
   static void CheckLayout(const AirportControl& c, engine::LayoutCheck& out);
 
   int airportsCount = 1;
+  // Where each stand slot stands in the level, taken when the wing comes into service: a slot
+  // woken by a paid pad pops up out of the pad, so at that moment it is not yet in its place.
+  std::vector<glm::vec3> slotHome;
   int savedMoney = -1;  // the pile's piece count as last written
 };
 

@@ -1,6 +1,7 @@
 #include "player/ui_control.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "core/game_context.h"
 #include "core/m_main.h"
@@ -39,6 +40,14 @@ bool UI_Control::IsOverUi_Android() const {
   const auto phase = touches.front().phase;
   if (phase != engine::Touch::Phase::Began && phase != engine::Touch::Phase::Moved) return false;
   return world().ui().isFingerOverUi(touches.front().fingerId);
+}
+
+namespace {
+constexpr const char* kWalkKeys[] = {"W", "A", "S", "D", "Up", "Left", "Down", "Right"};
+}  // namespace
+
+bool UI_Control::WalkKeyHeld(const engine::Input& in) {
+  return std::any_of(std::begin(kWalkKeys), std::end(kWalkKeys), [&](const char* k) { return in.keyHeld(k); });
 }
 
 glm::vec2 UI_Control::KeyDirection(const engine::Input& in) {

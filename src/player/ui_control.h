@@ -26,6 +26,9 @@ class UI_Control : public engine::Component {
   // The walking keys' direction (x right, y up; diagonals of length 1), zero when none or
   // opposite keys are held.
   static glm::vec2 KeyDirection(const engine::Input& in);
+  // Whether any walking key is down, even when opposite keys cancel out: to a pay pad that is a
+  // held press, like a finger resting on the screen.
+  static bool WalkKeyHeld(const engine::Input& in);
   // Whether the keys drive this frame: a walking key is held and no press is held or ending.
   static bool KeysDrive(const engine::Input& in);
   void Init() { ui_Control = this; }

@@ -10,6 +10,7 @@
 #include "platform/object_tweens.h"
 #include "platform/physics.h"
 #include "player/player_move.h"
+#include "player/ui_control.h"
 #include "tools/awake_another.h"
 
 namespace game {
@@ -259,7 +260,9 @@ void NewTrigger::onTriggerLeave(engine::Collider& other) {
 
 void NewTrigger::onTriggerStay(engine::Collider& other) {
   engine::GameObject* pad = PayPad();
-  if (!pad || !pad->activeSelf() || world().input().primaryHeld() || isLocked) return;
+  // Walking keys are a held press too: walking over a pad with the keyboard pays nothing.
+  const engine::Input& in = world().input();
+  if (!pad || !pad->activeSelf() || in.primaryHeld() || UI_Control::WalkKeyHeld(in) || isLocked) return;
   if (M_Coin::Coin() > 0 && needMoney > 0 && other.gameObject().name() == "PlayerRoot") ++getNeedTime;
   if (getNeedTime <= fixMaxNeedTime) return;
   getNeedTime = 0;

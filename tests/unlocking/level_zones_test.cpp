@@ -109,7 +109,13 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
     ASSERT_TRUE(pay(z));
     EXPECT_FALSE(z.gameObject().child(0)->activeSelf());
     for (const engine::GameObject* s : sites) EXPECT_TRUE(s->activeInHierarchy()) << s->path();
-    if (wing) EXPECT_EQ(wing->AirportsCount(), planes + 1);
+    if (wing) {
+      EXPECT_EQ(wing->AirportsCount(), planes + 1);
+      // The new plane's stand is where its slot ends up once it has popped up out of the pad.
+      steps(30);
+      const engine::GameObject* slot = wing->gameObject().child(1)->child(static_cast<std::size_t>(planes));
+      EXPECT_LT(glm::distance(wing->waitPos.back(), slot->position()), 1e-3f) << slot->path();
+    }
     note();
   }
   // Each wing in the same order, the next wing opening from the last plane of the one before.

@@ -212,6 +212,36 @@ TEST_F(Zones, an_empty_wallet_or_a_finger_on_the_screen_holds_the_count_where_it
   EXPECT_EQ(z.needMoney, 99);
 }
 
+
+TEST_F(Zones, walking_keys_are_a_held_press_even_when_opposite_keys_cancel_out) {
+  const std::vector<std::vector<const char*>> cases = {{"W"}, {"Right"}, {"A", "D"}};
+  for (const auto& keys : cases) {
+    SCOPED_TRACE(keys.front());
+    begin();
+    auto& z = zone({"Pay", BuildType::ori, 101, 100});
+    go();
+    stand(z);
+    input.fn = [&](int, engine::InputFrame& out) {
+      for (const char* k : keys) out.keyDown(k);
+    };
+    steps(1);
+    input.fn = nullptr;
+    // The player would walk off: hold it on the pad, so only the keys can stop the payment.
+    for (int i = 0; i < 60; ++i) {
+      stand(z);
+      steps(1);
+    }
+    EXPECT_EQ(z.needMoney, 100);
+    input.fn = [&](int, engine::InputFrame& out) {
+      for (const char* k : keys) out.keyUp(k);
+    };
+    steps(1);
+    input.fn = nullptr;
+    stand(z);
+    EXPECT_EQ(ticks(1).size(), 1u) << "paying resumes once the keys are up";
+    EXPECT_EQ(z.needMoney, 99);
+  }
+}
 TEST_F(Zones, a_part_payment_survives_a_restart_in_the_label_and_the_fill) {
   begin();
   auto& z = zone({"Pay", BuildType::cus, 104, 100});
