@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/object.h"
@@ -44,6 +45,11 @@ class Camera : public Component {
 
   // The camera that draws the world: the active non-UI camera of lowest depth.
   static Camera* main(World& world);
+
+  // Where a world point lands on a screen of `screen` pixels (origin top left, y down), as the
+  // renderer draws it; nullopt for a point behind the camera. A point is in view when both
+  // coordinates lie within the screen.
+  std::optional<glm::vec2> worldToScreen(glm::vec3 point, glm::vec2 screen) const;
 };
 
 // The one directional light; it shines along its object's +z.

@@ -3,6 +3,7 @@
 #include "core/game_module.h"
 #include "player/camera_back.h"
 #include "player/player_move.h"
+#include "player/player_start.h"
 #include "player/ui_control.h"
 #include "player/ui_look_at_camera.h"
 
@@ -13,6 +14,7 @@ extern const GameModule playerModule{
     [](engine::ComponentRegistry& r) {
       UI_Control::Register(r);
       PlayerMove::Register(r);
+      PlayerStart::Register(r);
       CameraBack::Register(r);
       UILookAtCamera::Register(r);
     },

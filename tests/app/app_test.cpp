@@ -140,7 +140,7 @@ TEST_F(AppRun, the_game_starts_with_a_thousand_coins_on_level_one) {
       EXPECT_EQ(e["text"], "Level1");
     } else if (e["name"] == "PlayerRoot") {
       sawPlayer = true;
-      EXPECT_EQ(e["components"], nlohmann::json({"PlayerMove", "CapsuleCollider", "Body"}));
+      EXPECT_EQ(e["components"], nlohmann::json({"PlayerMove", "PlayerStart", "CapsuleCollider", "Body"}));
     }
   }
   EXPECT_TRUE(sawPlayer);

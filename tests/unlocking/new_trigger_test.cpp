@@ -215,10 +215,11 @@ TEST_F(Zones, an_empty_wallet_or_a_finger_on_the_screen_holds_the_count_where_it
 
 TEST_F(Zones, walking_keys_are_a_held_press_even_when_opposite_keys_cancel_out) {
   const std::vector<std::vector<const char*>> cases = {{"W"}, {"Right"}, {"A", "D"}};
+  int typeNum = 101;  // a save key of its own per case
   for (const auto& keys : cases) {
     SCOPED_TRACE(keys.front());
     begin();
-    auto& z = zone({"Pay", BuildType::ori, 101, 100});
+    auto& z = zone({"Pay", BuildType::ori, typeNum++, 100});
     go();
     stand(z);
     input.fn = [&](int, engine::InputFrame& out) {

@@ -1,0 +1,32 @@
+#include "platform/visual.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+std::optional<glm::vec2> Camera::worldToScreen(glm::vec3 point, glm::vec2 screen) const {
+  // The view looks along the object's +z with its +x to the right, as the renderer sets it up.
+  const glm::mat4 m = gameObject().worldMatrix();
+  const glm::vec3 eye(m[3]);
+  const glm::vec3 forward = glm::normalize(glm::vec3(m[2]));
+  const glm::vec3 right = glm::normalize(glm::vec3(m[0]) - forward * glm::dot(glm::vec3(m[0]), forward));
+  const glm::vec3 up = glm::cross(forward, right);
+  const glm::vec3 d = point - eye;
+  const float depth = glm::dot(d, forward);
+  if (depth <= 1e-4f) return std::nullopt;
+  const float aspect = screen.y > 0.0f ? screen.x / screen.y : 1.0f;
+  float sx, sy;  // -1..1 across the screen, y up
+  if (orthographic) {
+    const float h = std::max(orthographicSize, 0.01f);
+    sx = glm::dot(d, right) / (h * aspect);
+    sy = glm::dot(d, up) / h;
+  } else {
+    const float t = std::tan(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)) * 0.5f);
+    sx = glm::dot(d, right) / (depth * t * aspect);
+    sy = glm::dot(d, up) / (depth * t);
+  }
+  return glm::vec2((sx + 1.0f) * 0.5f * screen.x, (1.0f - sy) * 0.5f * screen.y);
+}
+
+}  // namespace engine
