@@ -67,6 +67,12 @@ void popIn(engine::GameObject& o, glm::vec3 pivot) {
 
 std::string NewTrigger::SaveKey() const { return BuildTypeName(buildType) + std::to_string(typeNum); }
 
+bool NewTrigger::Payable() const {
+  const engine::GameObject* pad = PayPad();
+  const engine::GameObject* built = Built();
+  return gameObject().activeInHierarchy() && pad && pad->activeSelf() && built && !built->activeSelf() && needMoney > 0;
+}
+
 void NewTrigger::onCreate() {
   if (engine::GameObject* pad = PayPad()) {
     if (engine::GameObject* fill = pad->child(3)) filled = fill->getComponent<engine::Image>();

@@ -29,6 +29,7 @@ class Checked {
   void Remove(const NewTrigger& zone);
   void operator()() const;
   std::size_t Count() const { return zones_.size(); }
+  const std::vector<engine::Ref<NewTrigger>>& Zones() const { return zones_; }
   void Clear() { zones_.clear(); }
 
  private:
@@ -57,6 +58,8 @@ class NewTrigger : public engine::Component {
 
   // The zone's save key: the kind's name and typeNum ("plane1").
   std::string SaveKey() const;
+  // Its pad is out and waits for coins: the zone is switched on and not yet built.
+  bool Payable() const;
   bool IsLocked() const { return isLocked; }
   int PayCount() const { return payCount; }
   int FixMaxNeedTime() const { return fixMaxNeedTime; }
