@@ -66,7 +66,8 @@ void AirportControl::onFrame() { SaveMoney(); }
 
 void AirportControl::SaveMoney() {
   engine::GameObject* pile = MoneyPile();
-  const int n = pile ? static_cast<int>(pile->childCount()) : 0;
+  const OnlyMoneyGet* pickup = pile ? pile->getComponent<OnlyMoneyGet>() : nullptr;
+  const int n = (pile ? static_cast<int>(pile->childCount()) : 0) + (pickup ? pickup->PiecesInFlight() : 0);
   if (n == savedMoney) return;
   savedMoney = n;
   world().prefs().setInt(MoneyKey(), n);

@@ -66,6 +66,8 @@ class AirportControl : public engine::Component {
 
   void onCreate() override;
   void onFrame() override;
+  // Saves the pieces on the money pile, those flying from it to the player included (no flush).
+  void SaveMoney();
 
   static void Register(engine::ComponentRegistry& r);
 
@@ -79,7 +81,6 @@ class AirportControl : public engine::Component {
   void ShowBz();
   void WaitOil();
   void CallPassengers();
-  void SaveMoney();
   static void CheckLayout(const AirportControl& c, engine::LayoutCheck& out);
 
   int airportsCount = 1;

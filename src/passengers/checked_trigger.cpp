@@ -123,18 +123,19 @@ void CheckedTrigger::LandMoney(engine::GameObject& cusTrans) {
   piece.setLocalEulerAngles(piece.localEulerAngles() +
                             glm::vec3(0.0f, static_cast<float>(world().random().range(-8, 8)), 0.0f));
   engine::tweenPath(piece, {at, (at + to) / 2.0f + glm::vec3(0.0f, 1.0f, 0.0f), to}, 0.5f);
-  world().prefs().setInt(MoneyKey(), static_cast<int>(n));
+  DataChange();
 }
 
 void CheckedTrigger::DataChange() {
-  if (engine::GameObject* pile = gameObject().child(0))
-    world().prefs().setInt(MoneyKey(), static_cast<int>(pile->childCount()));
+  engine::GameObject* pile = gameObject().child(0);
+  if (!pile) return;
+  const OnlyMoneyGet* pickup = pile->getComponent<OnlyMoneyGet>();
+  const int flying = pickup ? pickup->PiecesInFlight() : 0;
+  world().prefs().setInt(MoneyKey(), static_cast<int>(pile->childCount()) + moneyOnTheWay + flying);
 }
 
 void CheckedTrigger::onSuspend() {
-  engine::GameObject* pile = gameObject().child(0);
-  if (!created() || !pile) return;
-  world().prefs().setInt(MoneyKey(), static_cast<int>(pile->childCount()) + moneyOnTheWay);
+  if (created()) DataChange();
 }
 
 void CheckedTrigger::OpenPole(bool open) {

@@ -49,7 +49,8 @@ class CheckedTrigger : public engine::Component {
 
   // One money piece, flying in from above cusTrans 1.5 s from now.
   void InsMoney(engine::GameObject& cusTrans);
-  // Saves the number of pieces on the pile (no flush).
+  // Saves the number of pieces on the pile, those on their way to it or from it to the player
+  // included (no flush).
   void DataChange();
   void OpenPole(bool open);
   void AIArrive(AIChecked* aIChecked);

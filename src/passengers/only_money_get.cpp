@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/m_coin.h"
+#include "flights/airport_control.h"
 #include "passengers/checked_trigger.h"
 #include "platform/engine.h"
 
@@ -11,6 +12,16 @@ namespace game {
 void OnlyMoneyGet::onCreate() {
   engine::GameObject* parent = gameObject().parent();
   ct = parent ? parent->getComponent<CheckedTrigger>() : nullptr;
+  wing = parent ? parent->getComponent<AirportControl>() : nullptr;
+}
+
+int OnlyMoneyGet::PiecesInFlight() const {
+  return static_cast<int>(std::count_if(inFlight.begin(), inFlight.end(), [](const auto& f) { return !f->paid; }));
+}
+
+void OnlyMoneyGet::SavePile() {
+  if (ct) ct->DataChange();
+  else if (wing) wing->SaveMoney();
 }
 
 void OnlyMoneyGet::onTriggerStay(engine::Collider& other) {
@@ -27,24 +38,25 @@ void OnlyMoneyGet::PickUp(engine::GameObject& player) {
   engine::GameObject& piece = *gameObject().child(gameObject().childCount() - 1);
   // A piece still landing on the pile stops there: two tweens never move one piece.
   world().tweens().killTweensOf(piece.lifeRef());
-  piece.setParent(&player, true);
-  world().audio().play("coin_collect", 0.7f);
-  if (ct) ct->DataChange();
-
+  std::erase_if(inFlight, [](const auto& f) { return f->paid; });
   auto flight = std::make_shared<Flight>();
   flight->coins = Pay();
   inFlight.push_back(flight);
-  std::erase_if(inFlight, [](const auto& f) { return f->paid; });
+  piece.setParent(&player, true);
+  world().audio().play("coin_collect", 0.7f);
+  SavePile();
 
   // In the player's local space, so the piece follows the player as it walks.
   const glm::vec3 from = piece.localPosition();
   engine::Ref<engine::GameObject> ref(piece);
+  engine::Ref<OnlyMoneyGet> self(this);
   world()
       .tweens()
       .path(from, {from, from / 2.0f + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)}, 0.5f,
             engine::PathType::CatmullRom, [ref](glm::vec3 p) { if (ref) ref->setLocalPosition(p); }, piece.lifeRef())
-      .onComplete([ref, flight] {
+      .onComplete([ref, flight, self] {
         Settle(*flight);
+        if (self) self->SavePile();
         if (ref) ref->setActive(false);
       });
   engine::tweenScale(piece, piece.localScale() * 0.3f, 0.5f);
@@ -60,6 +72,7 @@ void OnlyMoneyGet::Settle(Flight& f) {
 void OnlyMoneyGet::onSuspend() {
   for (auto& f : inFlight) Settle(*f);
   inFlight.clear();
+  SavePile();
 }
 
 void OnlyMoneyGet::Register(engine::ComponentRegistry& r) {

@@ -1,7 +1,9 @@
 // The money pickup zone on a money pile: while the player stands in it, the newest piece flies
 // up onto the player, shrinks, and pays 30 x (class index + 1) coins when it arrives. The pause
 // between pieces shortens with every piece, down to one per physics step, and stays short for
-// the life of the zone. A counter's pile has its saved count rewritten after each piece.
+// the life of the zone. The pile's saved count (its counter's or wing's) keeps a piece until its
+// coins reach the wallet and drops it in the same frame, so every flushed state holds the coin
+// once: on the pile or in the wallet.
 #pragma once
 
 #include <memory>
@@ -11,6 +13,7 @@
 
 namespace game {
 
+class AirportControl;
 class CheckedTrigger;
 
 class OnlyMoneyGet : public engine::Component {
@@ -19,8 +22,11 @@ class OnlyMoneyGet : public engine::Component {
   int moneyInterval = 0;
   float moneyNeedInterval = 5.0f;
   engine::Ref<CheckedTrigger> ct;
+  engine::Ref<AirportControl> wing;
 
   int Pay() const { return classNum * 30 + 30; }
+  // Pieces taken off the pile whose coins have not reached the wallet yet.
+  int PiecesInFlight() const;
 
   void onCreate() override;
   void onTriggerStay(engine::Collider& other) override;
@@ -36,6 +42,8 @@ class OnlyMoneyGet : public engine::Component {
   };
   void PickUp(engine::GameObject& player);
   static void Settle(Flight& f);
+  // Rewrites the saved count of the pile's owner.
+  void SavePile();
 
   std::vector<std::shared_ptr<Flight>> inFlight;
 };

@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "support/books.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -142,6 +143,51 @@ TEST_F(Crash, every_start_after_a_kill_finds_at_least_the_last_flush) {
   for (const auto& e : fs::directory_iterator(data)) {
     EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
   }
+}
+
+// The bot plays long runs, each killed at a random moment and the next started on what the
+// last left; every flushed state seen on the way, and every start after a kill, is worth at
+// least the state before it.
+TEST_F(Crash, the_books_stay_whole_in_every_flushed_state_through_a_chain_of_kills) {
+  const test_support::Books books(scratch.path() / "books");
+  ASSERT_TRUE(books.ready());
+  std::mt19937 random(20252);
+  std::uniform_int_distribution<int> runMs(400, 2500);
+  long long last = -1;
+  std::string lastText;
+  int states = 0;
+  for (int kill = 0; kill < 8; ++kill) {
+    Child c = spawn({"--headless", "--autoplay", "--minutes", "60", "--seed", std::to_string(kill + 1), "--report",
+                     (scratch / "report.json").string(), "--data-dir", data.string()});
+    ASSERT_GT(c.pid, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(runMs(random));
+    while (std::chrono::steady_clock::now() < until) {
+      std::string text;
+      try {
+        text = readBytes(data / "prefs.json");
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (text.empty() || text == lastText) continue;
+      auto doc = nlohmann::json::parse(text, nullptr, false);
+      ASSERT_FALSE(doc.is_discarded()) << "a flushed state is always whole: " << text;
+      std::map<std::string, long long> ints;
+      for (const auto& [key, v] : doc["ints"].items()) ints[key] = v.get<long long>();
+      const auto whole = books.whole(ints);
+      if (!whole) continue;
+      ++states;
+      EXPECT_GE(*whole, last) << "kill " << kill << ": the whole fell by " << last - *whole << "\nbefore: " << lastText
+                              << "\nafter: " << text;
+      last = *whole;
+      lastText = std::move(text);
+      if (HasFailure()) break;
+    }
+    ::kill(c.pid, SIGKILL);
+    wait(c);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(states, 20) << "too few flushed states seen to prove anything";
+  EXPECT_GT(last, 1000) << "the bot earned nothing";
 }
 
 TEST_F(Crash, sigterm_ends_a_headless_run_with_its_progress_saved) {

@@ -47,15 +47,20 @@ TEST_F(MoneyPickup, three_pieces_come_after_six_five_and_five_steps_and_the_coun
   std::vector<int> saved;
   // The first step in the zone is its enter, which counts nothing; the stays count.
   EXPECT_EQ(rhythm(pile(), 3, &saved), (std::vector<int>{7, 5, 5}));
-  EXPECT_EQ(saved, (std::vector<int>{2, 1, 0}));
-  // Each piece pays as it arrives, 0.5 s (25 steps) after it left the pile.
+  // A piece in flight is still saved on the pile: a flush now keeps its coins.
+  EXPECT_EQ(saved, (std::vector<int>{3, 3, 3}));
+  // Each piece pays as it arrives, 0.5 s (25 steps) after it left the pile, and leaves the
+  // pile's saved count in the same frame.
   EXPECT_EQ(game::M_Coin::Coin(), coins);
   steps(15);
   EXPECT_EQ(game::M_Coin::Coin(), coins + 30);
+  EXPECT_EQ(savedMoney(), 2);
   steps(5);
   EXPECT_EQ(game::M_Coin::Coin(), coins + 60);
+  EXPECT_EQ(savedMoney(), 1);
   steps(5);
   EXPECT_EQ(game::M_Coin::Coin(), coins + 90);
+  EXPECT_EQ(savedMoney(), 0);
 }
 
 TEST_F(MoneyPickup, the_pause_shortens_with_every_piece_and_stays_short_on_later_visits) {
