@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/world.h"
 
@@ -26,7 +27,52 @@ std::filesystem::path writeFlatScene(int roots) {
   return file;
 }
 
+// A component that names other objects, as level data does (a guide's targets, a zone's
+// prerequisites).
+struct Pointing : engine::Component {
+  std::vector<engine::Ref<engine::GameObject>> tars;
+};
+
+// `n` children under one holder, and `n` objects that each name the holder's last child, through
+// a field set twice (as an override of a placed object sets it again): the loader must neither
+// walk the children for every reference nor every waiting reference for every field set.
+std::filesystem::path writeReferenceScene(int n) {
+  nlohmann::json children = nlohmann::json::array();
+  for (int i = 0; i < n; ++i) children.push_back({{"name", "C" + std::to_string(i)}});
+  nlohmann::json pointing = nlohmann::json::array();
+  const std::string last = "Holder/C" + std::to_string(n - 1);
+  for (int i = 0; i < n; ++i) {
+    pointing.push_back({{"name", "P" + std::to_string(i)},
+                        {"components", {{{"type", "Pointing"}, {"tars", {last}}}}},
+                        {"overrides", {{"", {{"components", {{"Pointing", {{"tars", {last}}}}}}}}}}});
+  }
+  const nlohmann::json doc = {{"objects", {{{"name", "Holder"}, {"children", children}}, {{"name", "Pointers"}, {"children", pointing}}}}};
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("airport-bench-refs-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".json");
+  std::ofstream(file) << doc.dump();
+  return file;
+}
+
 }  // namespace
+
+// Objects naming other objects: the load stays linear in their number.
+static void BM_LoadSceneReferences(benchmark::State& state) {
+  const auto file = writeReferenceScene(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    engine::World world;
+    world.registry().add<Pointing>("Pointing").field("tars", &Pointing::tars);
+    const auto issues = world.resources().loadScene(file);
+    if (!issues.empty()) {
+      state.SkipWithError(issues.front().format().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(world.rootCount());
+  }
+  std::filesystem::remove(file);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadSceneReferences)->ArgName("objects")->RangeMultiplier(4)->Range(1000, 64000)
+    ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // Many root objects in one scene file, loaded into a fresh world each time.
 static void BM_LoadScene(benchmark::State& state) {

@@ -116,6 +116,7 @@ class Resources::FileBuilder : public LoadContext {
   // LoadContext
   void error(const std::string& message) override { fail(objectPath_, field_, message); }
   void resolveLater(std::string path, std::function<std::string(GameObject*)> assign) override {
+    pendingOf_[{currentComponent_, currentField_}].push_back(pending_.size());
     pending_.push_back({std::move(path), std::move(assign), currentObject_, currentComponent_, currentField_,
                         objectPath_, field_});
   }
@@ -129,6 +130,15 @@ class Resources::FileBuilder : public LoadContext {
     const FieldInfo* info;
     std::string objectPath;
     std::string field;
+  };
+
+  // Which pending references go into one field of one component, so setting the field again
+  // drops its own without a walk over every reference of the file.
+  using FieldKey = std::pair<const Component*, const FieldInfo*>;
+  struct FieldKeyHash {
+    std::size_t operator()(const FieldKey& k) const {
+      return std::hash<const void*>()(k.first) * 31u + std::hash<const void*>()(k.second);
+    }
   };
 
   void fail(const std::string& object, const std::string& field, const std::string& message) {
@@ -248,7 +258,10 @@ class Resources::FileBuilder : public LoadContext {
       // A field set again (an override of an object set in this same file) replaces the first
       // value whole; references still waiting to go into the first value would write into
       // storage the new value has freed.
-      std::erase_if(pending_, [&](const Pending& p) { return p.component == &comp && p.info == f; });
+      if (auto it = pendingOf_.find({&comp, f}); it != pendingOf_.end()) {
+        for (std::size_t i : it->second) pending_[i].assign = nullptr;
+        pendingOf_.erase(it);
+      }
       field_ = kind.name + "." + key;
       currentField_ = f;
       f->load(comp, value, *this);
@@ -325,11 +338,50 @@ class Resources::FileBuilder : public LoadContext {
     }
   }
 
+  // The child of `parent` named `name`, as GameObject::find picks it (the first one), through an
+  // index of each parent's children built the first time a path passes it: a file naming the
+  // last of many children many times costs no walk over them each time.
+  GameObject* childNamed(GameObject* parent, std::string_view name) {
+    auto [it, fresh] = childIndex_.try_emplace(parent);
+    if (fresh) {
+      for (std::size_t i = 0; i < parent->childCount(); ++i) {
+        GameObject* c = parent->child(i);
+        if (!c->destroyed()) it->second.try_emplace(c->name(), c);
+      }
+    }
+    auto found = it->second.find(name);
+    return found == it->second.end() ? nullptr : found->second;
+  }
+
+  // Follows a path of names from `start` as GameObject::find does; with `top`, ".." never
+  // climbs above it (`escaped` is set and the result is null).
+  GameObject* follow(GameObject* start, std::string_view path, const GameObject* top, bool& escaped) {
+    escaped = false;
+    GameObject* cur = start;
+    while (cur && !path.empty()) {
+      const auto slash = path.find('/');
+      const std::string_view part = path.substr(0, slash);
+      path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (top && cur == top) {
+          escaped = true;
+          return nullptr;
+        }
+        cur = cur->parent();
+        continue;
+      }
+      cur = childNamed(cur, part);
+    }
+    return cur;
+  }
+
   void resolveAll() {
     // Root names to roots, in file order: a path's first name may match several roots.
     std::unordered_map<std::string_view, std::vector<GameObject*>> rootsByName;
     for (GameObject* r : roots) rootsByName[r->name()].push_back(r);
     for (auto& p : pending_) {
+      if (!p.assign) continue;  // its field was set again since
       GameObject* found = nullptr;
       std::string problem;
       if (!p.path.empty() && p.path[0] == '@') {
@@ -338,7 +390,7 @@ class Resources::FileBuilder : public LoadContext {
       } else if (p.path.rfind("./", 0) == 0 || p.path.rfind("../", 0) == 0 || p.path == "." || p.path == "..") {
         GameObject* top = fileRoot(p.from);
         bool escaped = false;
-        found = walk(p.from, p.path, top, escaped);
+        found = follow(p.from, p.path, top, escaped);
         if (escaped) problem = "\"" + p.path + "\" from \"" + p.objectPath + "\" climbs above the file's root object \"" + top->name() + "\"";
         else if (!found) problem = "no object at \"" + p.path + "\" from \"" + p.objectPath + "\"";
       } else {
@@ -346,7 +398,8 @@ class Resources::FileBuilder : public LoadContext {
         const std::string_view first = std::string_view(p.path).substr(0, slash);
         if (auto it = rootsByName.find(first); it != rootsByName.end()) {
           for (GameObject* r : it->second) {
-            found = slash == std::string::npos ? r : r->find(std::string_view(p.path).substr(slash + 1));
+            bool escaped = false;
+            found = slash == std::string::npos ? r : follow(r, std::string_view(p.path).substr(slash + 1), nullptr, escaped);
             if (found) break;
           }
         }
@@ -356,12 +409,16 @@ class Resources::FileBuilder : public LoadContext {
       if (!problem.empty()) issues.push_back({file_, p.objectPath, p.field, problem});
     }
     pending_.clear();
+    pendingOf_.clear();
+    childIndex_.clear();
   }
 
   Resources& res_;
   World& world_;
   std::string file_;
   std::vector<Pending> pending_;
+  std::unordered_map<FieldKey, std::vector<std::size_t>, FieldKeyHash> pendingOf_;
+  std::unordered_map<const GameObject*, std::unordered_map<std::string_view, GameObject*>> childIndex_;
   GameObject* currentObject_ = nullptr;
   const Component* currentComponent_ = nullptr;
   const FieldInfo* currentField_ = nullptr;
