@@ -169,6 +169,7 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   host::WindowOptions options;
   options.size = kPhone;
   options.vsync = false;
+  options.quality = static_cast<render::Quality>(state.range(1));
   std::string error;
   auto window = host::Window::open(*world, options, &error);
   if (!window) {
@@ -180,7 +181,16 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) window->frame(1.0f / 60.0f);
   const auto start = Clock::now();
   const double cpuStart = processCpuSeconds();
-  for (auto _ : state) window->frame(1.0f / 60.0f);
+  // Per frame: triangles of the lit pass and of the shadow maps, and how often the two shadow
+  // maps could be kept from the frame before (1: neither was redrawn).
+  double triangles = 0.0, shadowTriangles = 0.0, mapsKept = 0.0;
+  for (auto _ : state) {
+    window->frame(1.0f / 60.0f);
+    const auto& stats = window->renderStats();
+    triangles += stats.triangles;
+    shadowTriangles += stats.shadowTriangles;
+    mapsKept += 2 - stats.shadowMapsDrawn;
+  }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const auto frames = static_cast<double>(state.iterations());
   state.counters["fps"] = frames / seconds;
@@ -189,15 +199,17 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   // busy machine than the wall clock.
   state.counters["cpu_ms_all"] = (processCpuSeconds() - cpuStart) / frames * 1e3;
   state.counters["meshes"] = meshCount(*world);
+  state.counters["triangles"] = triangles / frames;
+  state.counters["shadow_tris"] = shadowTriangles / frames;
+  state.counters["shadow_hits"] = mapsKept / (2.0 * frames);
   const glm::ivec2 size = window->drawableSize();
   state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + levelName(window->level()) +
                  window->contextDescription());
 }
+// Qualities as render::Quality: 0 auto, 1 low, 2 medium, 3 high.
 BENCHMARK(BM_RenderWindowFrame)
-    ->ArgName("scene")
-    ->Arg(kGame)
-    ->Arg(kWing)
-    ->Arg(kCrowd)
+    ->ArgNames({"scene", "quality"})
+    ->ArgsProduct({{kGame, kWing, kCrowd}, {0, 1, 2, 3}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);

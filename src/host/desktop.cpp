@@ -291,6 +291,8 @@ const std::string& Window::contextDescription() const { return impl_->descriptio
 int Window::exitCode() const { return impl_->loop->exitCode(); }
 render::Level Window::level() const { return impl_->renderer->level(); }
 
+const render::Renderer::Stats& Window::renderStats() const { return impl_->renderer->stats(); }
+
 int runWindow(engine::World& world, const WindowOptions& options) {
   std::string error;
   auto window = Window::open(world, options, &error);

@@ -58,6 +58,8 @@ class Window {
   int exitCode() const;
   // What the next frame is drawn at (see render::Quality).
   render::Level level() const;
+  // What the last frame drew.
+  const render::Renderer::Stats& renderStats() const;
 
  private:
   struct Impl;

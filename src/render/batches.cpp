@@ -5,12 +5,12 @@
 
 namespace render {
 
-void InstanceStream::append(const std::vector<std::uint32_t>& indices, const std::vector<MeshInstance>& meshes,
-                            const std::vector<GLuint>& textures, const std::vector<std::uint8_t>& groundFlags,
-                            std::vector<Batch>& out) {
+void InstanceStream::append(const std::vector<std::uint32_t>& indices, const std::vector<MeshInstance>& instances,
+                            const std::vector<int>& meshIds, const std::vector<GLuint>& textures,
+                            const std::vector<std::uint8_t>& groundFlags, std::vector<Batch>& out) {
   for (std::uint32_t i : indices) {
-    const MeshInstance& m = meshes[i];
-    const int shape = shapeIndex(m.renderer->shape);
+    const MeshInstance& m = instances[i];
+    const int mesh = meshIds[i];
     const bool ground = groundFlags[i] != 0;
     const auto first = static_cast<GLsizei>(data_.size() / kFloats);
     const float* model = glm::value_ptr(m.model);
@@ -18,11 +18,11 @@ void InstanceStream::append(const std::vector<std::uint32_t>& indices, const std
     data_.insert(data_.end(), {m.color.r, m.color.g, m.color.b, m.color.a});
     data_.insert(data_.end(), {m.uvTransform.x, m.uvTransform.y, m.uvTransform.z, m.uvTransform.w});
     data_.insert(data_.end(), {m.shape.x, m.shape.y, m.shape.z, m.shape.w});
-    if (!out.empty() && out.back().shape == shape && out.back().texture == textures[i] &&
+    if (!out.empty() && out.back().mesh == mesh && out.back().texture == textures[i] &&
         out.back().ground == ground && out.back().first + out.back().count == first) {
       ++out.back().count;
     } else {
-      out.push_back({shape, textures[i], ground, first, 1});
+      out.push_back({mesh, textures[i], ground, first, 1});
     }
   }
 }
@@ -45,10 +45,13 @@ void InstanceStream::bind(const Batch& batch) const {
   }
 }
 
-MeshSet::MeshSet(Detail detail, const InstanceStream& instances) {
-  for (int s = 0; s < kShapeCount; ++s) {
-    GpuMesh& m = meshes_[static_cast<std::size_t>(s)];
-    const MeshData data = buildMesh(static_cast<engine::Shape>(s), detail);
+MeshSet::MeshSet(const InstanceStream& instances) {
+  for (int v = 0; v < kMeshVariants; ++v) {
+    GpuMesh& m = meshes_[static_cast<std::size_t>(v)];
+    const auto shape = static_cast<engine::Shape>(v / (2 * kDetailSteps));
+    const int step = v / 2 % kDetailSteps;
+    if (meshVariant(shape, step, v % 2 != 0) != v) continue;  // a step the shape does not have
+    const MeshData data = buildMesh(shape, step, v % 2 != 0);
     m.vao = gl::VertexArray::make();
     m.vertices = gl::Buffer::make();
     m.indices = gl::Buffer::make();
@@ -78,11 +81,13 @@ MeshSet::MeshSet(Detail detail, const InstanceStream& instances) {
   }
 }
 
-void drawBatch(const GpuMesh& mesh, const InstanceStream& instances, const Batch& batch, FrameStats& stats) {
+void drawBatch(const GpuMesh& mesh, const InstanceStream& instances, const Batch& batch, FrameStats& stats,
+               int& triangles) {
   gl::BindVertexArray(mesh.vao.get());
   instances.bind(batch);
   gl::DrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, batch.count);
   ++stats.drawCalls;
+  triangles += mesh.indexCount / 3 * batch.count;
 }
 
 }  // namespace render

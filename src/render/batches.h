@@ -20,9 +20,9 @@ struct GpuMesh {
   GLsizei indexCount = 0;
 };
 
-// One draw: a run of instances of the same shape and texture in the instance buffer.
+// One draw: a run of instances of the same mesh and texture in the instance buffer.
 struct Batch {
-  int shape = 0;
+  int mesh = 0;  // meshVariant()
   GLuint texture = 0;
   bool ground = false;
   GLsizei first = 0, count = 0;
@@ -39,11 +39,12 @@ class InstanceStream {
 
   void clear() { data_.clear(); }
   const std::vector<float>& data() const { return data_; }
-  // Appends the instances `indices` of `meshes` (already in drawing order) and groups runs of
-  // the same shape, texture and ground flag into batches.
-  void append(const std::vector<std::uint32_t>& indices, const std::vector<MeshInstance>& meshes,
-              const std::vector<GLuint>& textures, const std::vector<std::uint8_t>& groundFlags,
-              std::vector<Batch>& out);
+  // Appends the instances `indices` of `instances` (already in drawing order), drawn with the
+  // mesh variants `meshIds`, and groups runs of the same mesh, texture and ground flag into
+  // batches.
+  void append(const std::vector<std::uint32_t>& indices, const std::vector<MeshInstance>& instances,
+              const std::vector<int>& meshIds, const std::vector<GLuint>& textures,
+              const std::vector<std::uint8_t>& groundFlags, std::vector<Batch>& out);
   // Sends this frame's instances to the GPU.
   void upload();
   // Points the bound mesh's instance attributes at `batch`.
@@ -55,17 +56,19 @@ class InstanceStream {
   std::vector<float> data_;
 };
 
-// The built-in shapes on the GPU at one detail, wired to the instance buffer.
+// Every variant of the built-in shapes on the GPU (meshVariant()), wired to the instance buffer.
 class MeshSet {
  public:
-  MeshSet(Detail detail, const InstanceStream& instances);
-  const GpuMesh& operator[](int shape) const { return meshes_[static_cast<std::size_t>(shape)]; }
+  explicit MeshSet(const InstanceStream& instances);
+  const GpuMesh& operator[](int variant) const { return meshes_[static_cast<std::size_t>(variant)]; }
 
  private:
-  std::array<GpuMesh, kShapeCount> meshes_;
+  std::array<GpuMesh, kMeshVariants> meshes_;
 };
 
-// Draws one batch of `mesh` (the program and textures are the caller's).
-void drawBatch(const GpuMesh& mesh, const InstanceStream& instances, const Batch& batch, FrameStats& stats);
+// Draws one batch of `mesh` (the program and textures are the caller's), adding its triangles
+// to `triangles`.
+void drawBatch(const GpuMesh& mesh, const InstanceStream& instances, const Batch& batch, FrameStats& stats,
+               int& triangles);
 
 }  // namespace render

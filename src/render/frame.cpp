@@ -13,6 +13,21 @@ bool isGround(const MeshInstance& m) {
   return halfHeight <= 0.1f && top > -0.05f && top < 0.06f;
 }
 
+float curveRadius(const MeshInstance& m) {
+  const glm::vec3 s(glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
+                    glm::length(glm::vec3(m.model[2])));
+  switch (m.renderer->shape) {
+    case engine::Shape::Cylinder:
+    case engine::Shape::Cone:
+    case engine::Shape::Capsule: return 0.5f * std::max(s.x, s.z);
+    case engine::Shape::Sphere: return 0.5f * std::max({s.x, s.y, s.z});
+    case engine::Shape::RoundedBox: return std::max({m.shape.x * s.x, m.shape.y * s.y, m.shape.z * s.z});
+    case engine::Shape::Box:
+    case engine::Shape::Plane: return 0.0f;
+  }
+  return 0.0f;
+}
+
 void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, int groundSize,
                TextureCache& textureCache, engine::World& world, InstanceStream& instances, Frame& frame,
                FrameStats& stats) {
@@ -33,6 +48,8 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
   auto& groundFlags = frame.groundFlags;
   auto& depth = frame.depth;
   tex.assign(n, 0);
+  frame.litMeshes.assign(n, 0);
+  frame.shadowMeshes.assign(n, 0);
   groundFlags.assign(n, 0);
   depth.assign(n, 0.0f);
   const Frustum camPlanes = frustumPlanes(frame.viewProj);
@@ -43,6 +60,10 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
   auto& casters = frame.casterIndices;
   auto& contactCasters = frame.contactIndices;
   for (auto* list : {&opaque, &transparent, &casters, &contactCasters}) list->clear();
+  // Pixels per world unit at unit distance on screen, and texels per world unit in the sun's map.
+  const float screenScale = view.projection[1][1] * 0.5f * static_cast<float>(frame.size.y);
+  const glm::mat4& lv = frame.lightViewProj;
+  const float sunScale = glm::length(glm::vec3(lv[0][0], lv[1][0], lv[2][0])) * 0.5f * static_cast<float>(sunSize);
   for (std::uint32_t i = 0; i < n; ++i) {
     const MeshInstance& m = scene.meshes[i];
     tex[i] = textureCache.get(m.renderer->material.texture, world, true);
@@ -50,6 +71,14 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
     const glm::vec3 c(m.model[3]);
     const float r = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
                                                   glm::length(glm::vec3(m.model[2]))));
+    const engine::Shape shape = m.renderer->shape;
+    const float curve = curveRadius(m);
+    // Seen from above, an upright object never shows what faces down.
+    const glm::vec3 toEye = cam.orthographic ? -view.forward : glm::normalize(view.position - c);
+    const bool openBottom = glm::normalize(glm::vec3(m.model[1])).y > 0.985f && toEye.y > 0.574f;
+    const float distance = cam.orthographic ? 1.0f : std::max(glm::dot(c - view.position, view.forward), cam.nearPlane);
+    frame.litMeshes[i] = meshVariant(shape, detailFor(curve * screenScale / distance), openBottom);
+    frame.shadowMeshes[i] = meshVariant(shape, detailFor(curve * sunScale), false);
     if (sphereVisible(camPlanes, c, r)) {
       if (m.transparent()) {
         transparent.push_back(i);
@@ -63,31 +92,33 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
       if (sphereVisible(groundPlanes, c, r)) contactCasters.push_back(i);
     }
   }
-  const auto byKey = [&](std::uint32_t a, std::uint32_t b) {
-    const int sa = shapeIndex(scene.meshes[a].renderer->shape), sb = shapeIndex(scene.meshes[b].renderer->shape);
-    if (sa != sb) return sa < sb;
-    if (tex[a] != tex[b]) return tex[a] < tex[b];
-    return a < b;
+  const auto byKey = [&](const std::vector<int>& meshes) {
+    return [&](std::uint32_t a, std::uint32_t b) {
+      if (meshes[a] != meshes[b]) return meshes[a] < meshes[b];
+      if (tex[a] != tex[b]) return tex[a] < tex[b];
+      return a < b;
+    };
   };
   // Objects before the ground, so the floor under them is never shaded.
+  const auto litKey = byKey(frame.litMeshes);
   const auto objectsFirst = [&](std::uint32_t a, std::uint32_t b) {
     if (groundFlags[a] != groundFlags[b]) return groundFlags[b] != 0;
-    return byKey(a, b);
+    return litKey(a, b);
   };
   std::sort(opaque.begin(), opaque.end(), objectsFirst);
-  std::sort(casters.begin(), casters.end(), byKey);
-  std::sort(contactCasters.begin(), contactCasters.end(), byKey);
+  std::sort(casters.begin(), casters.end(), byKey(frame.shadowMeshes));
+  std::sort(contactCasters.begin(), contactCasters.end(), byKey(frame.shadowMeshes));
   std::stable_sort(transparent.begin(), transparent.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
   instances.clear();
   for (auto* list : {&frame.opaque, &frame.transparent, &frame.casters, &frame.contactCasters}) list->clear();
-  instances.append(opaque, scene.meshes, tex, groundFlags, frame.opaque);
-  instances.append(transparent, scene.meshes, tex, groundFlags, frame.transparent);
+  instances.append(opaque, scene.meshes, frame.litMeshes, tex, groundFlags, frame.opaque);
+  instances.append(transparent, scene.meshes, frame.litMeshes, tex, groundFlags, frame.transparent);
   frame.castersBegin = instances.data().size();
-  instances.append(casters, scene.meshes, tex, groundFlags, frame.casters);
+  instances.append(casters, scene.meshes, frame.shadowMeshes, tex, groundFlags, frame.casters);
   frame.contactBegin = instances.data().size();
-  instances.append(contactCasters, scene.meshes, tex, groundFlags, frame.contactCasters);
+  instances.append(contactCasters, scene.meshes, frame.shadowMeshes, tex, groundFlags, frame.contactCasters);
   stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
   stats.shadowCasters = static_cast<int>(casters.size());
   instances.upload();

@@ -30,6 +30,7 @@ struct Frame {
 
   // Scratch, kept to spare the allocations.
   std::vector<GLuint> textures;
+  std::vector<int> litMeshes, shadowMeshes;  // the mesh variant of each for the lit and the shadow passes
   std::vector<std::uint8_t> groundFlags;
   std::vector<float> depth;
   std::vector<std::uint32_t> opaqueIndices, transparentIndices, casterIndices, contactIndices;
@@ -38,6 +39,10 @@ struct Frame {
 // Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
 // they take their shadows from the ground map.
 bool isGround(const MeshInstance& m);
+
+// The radius of the curves of `m` in world units (its sides, ends or rounded edges); 0 for a
+// shape without any.
+float curveRadius(const MeshInstance& m);
 
 // Fills `frame`'s views for `camera` and its batches from `scene`, and the instances into
 // `instances` (then uploaded). `sunSize` and `groundSize` are the shadow maps' sizes in texels.

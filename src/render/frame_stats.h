@@ -8,6 +8,9 @@ struct FrameStats {
   int meshInstances = 0;   // drawn in the main pass
   int shadowCasters = 0;   // drawn into the shadow map
   int uiQuads = 0;
+  int triangles = 0;        // of meshes in the lit pass
+  int shadowTriangles = 0;  // of meshes drawn into the shadow maps
+  int shadowMapsDrawn = 0;  // of the two shadow maps, how many were drawn this frame
 };
 
 }  // namespace render

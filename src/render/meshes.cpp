@@ -218,20 +218,58 @@ MeshData plane() {
   return b.mesh;
 }
 
-}  // namespace
-
-MeshData buildMesh(engine::Shape shape, Detail detail) {
-  const bool full = detail == Detail::Full;
+MeshData closedMesh(engine::Shape shape, int segments) {
   switch (shape) {
     case engine::Shape::Box: return box();
-    case engine::Shape::RoundedBox: return roundedBox(full ? 3 : 1);
-    case engine::Shape::Cylinder: return lathe(0.5f, full ? 28 : 12);
-    case engine::Shape::Sphere: return full ? sphere(24, 14) : sphere(10, 6);
-    case engine::Shape::Capsule: return full ? capsule(20, 5) : capsule(8, 2);
-    case engine::Shape::Cone: return lathe(0.0f, full ? 28 : 12);
+    // Each face holds a share of the arcs on both sides of it.
+    case engine::Shape::RoundedBox: return roundedBox(std::max(1, (segments + 4) / 8));
+    case engine::Shape::Cylinder: return lathe(0.5f, segments);
+    case engine::Shape::Sphere: return sphere(segments, segments / 2);
+    case engine::Shape::Capsule: return capsule(segments, std::max(2, segments / 4));
+    case engine::Shape::Cone: return lathe(0.0f, segments);
     case engine::Shape::Plane: return plane();
   }
   return box();
+}
+
+// Drops the triangles whose corners all face down within 25 degrees, and the vertices no
+// triangle uses any more.
+MeshData withoutBottom(const MeshData& mesh) {
+  constexpr float kDown = -0.906f;  // cos 25 degrees
+  MeshData out;
+  std::vector<int> remap(mesh.vertices.size(), -1);
+  for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+    const std::uint16_t* t = &mesh.indices[i];
+    if (mesh.vertices[t[0]].normal.y < kDown && mesh.vertices[t[1]].normal.y < kDown &&
+        mesh.vertices[t[2]].normal.y < kDown) {
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (remap[t[k]] < 0) {
+        remap[t[k]] = static_cast<int>(out.vertices.size());
+        out.vertices.push_back(mesh.vertices[t[k]]);
+      }
+      out.indices.push_back(static_cast<std::uint16_t>(remap[t[k]]));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int detailFor(float radiusPixels) {
+  constexpr float kError = 0.75f;
+  for (int step = 0; step < kDetailSteps; ++step) {
+    // A chord of a circle of radius r cut in n strays r (1 - cos(pi / n)) from it.
+    const float error = radiusPixels * (1.0f - std::cos(kPi / static_cast<float>(kCircleSegments[step])));
+    if (error <= kError) return step;
+  }
+  return kDetailSteps - 1;
+}
+
+MeshData buildMesh(engine::Shape shape, int step, bool openBottom) {
+  const MeshData closed = closedMesh(shape, kCircleSegments[std::clamp(step, 0, kDetailSteps - 1)]);
+  return openBottom ? withoutBottom(closed) : closed;
 }
 
 glm::vec3 placeVertex(const MeshVertex& v, glm::vec3 rounding) {

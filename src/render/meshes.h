@@ -36,9 +36,27 @@ struct MeshData {
 constexpr int kShapeCount = 7;
 inline int shapeIndex(engine::Shape s) { return static_cast<int>(s); }
 
-// Full detail for the lit pass; coarse for the depth-only passes, whose soft edges hide it.
-enum class Detail { Full, Coarse };
-MeshData buildMesh(engine::Shape shape, Detail detail = Detail::Full);
+// Curved shapes come in steps of detail, coarsest first. A step is the number of segments a
+// full circle of the shape is cut into (a quarter arc gets a quarter of them); the renderer
+// picks one per object and pass by the size of its curve on screen or in the shadow map.
+constexpr int kDetailSteps = 5;
+constexpr int kCircleSegments[kDetailSteps] = {8, 12, 16, 24, 32};
+// The coarsest step whose facets stray from a true curve of `radiusPixels` radius by at most
+// about 3/4 of a pixel (or texel).
+int detailFor(float radiusPixels);
+
+// `step` of detail (kDetailSteps - 1 is the finest). `openBottom` leaves out the triangles that
+// face straight down, within 25 degrees: never seen on an upright object from a camera
+// looking down on it at more than 35 degrees.
+MeshData buildMesh(engine::Shape shape, int step = kDetailSteps - 1, bool openBottom = false);
+
+// Every mesh the renderer keeps: each shape at each step, closed and open at the bottom. Shapes
+// without curves (boxes, planes) have one step.
+constexpr int kMeshVariants = kShapeCount * kDetailSteps * 2;
+inline int meshVariant(engine::Shape shape, int step, bool openBottom) {
+  if (shape == engine::Shape::Box || shape == engine::Shape::Plane) step = 0;
+  return (shapeIndex(shape) * kDetailSteps + step) * 2 + (openBottom ? 1 : 0);
+}
 
 // Where a vertex lands in the unit cube, the same formula as the vertex shader.
 glm::vec3 placeVertex(const MeshVertex& v, glm::vec3 rounding);

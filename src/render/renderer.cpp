@@ -20,15 +20,13 @@ namespace render {
 
 struct Renderer::Impl {
   Impl(const std::filesystem::path& resources, bool desktopGl)
-      : desktop(desktopGl), textures(resources), fullMeshes(Detail::Full, instances),
-        coarseMeshes(Detail::Coarse, instances), post(desktopGl) {}
+      : desktop(desktopGl), textures(resources), meshes(instances), post(desktopGl) {}
 
   bool desktop;
-  // What the passes share: textures, the meshes (full for the lit pass, coarse for the
-  // depth-only ones, whose soft edges hide it) and the instance stream.
+  // What the passes share: textures, the meshes and the instance stream.
   TextureCache textures;
   InstanceStream instances;
-  MeshSet fullMeshes, coarseMeshes;
+  MeshSet meshes;
   std::optional<Font> font;
   UiPainter painter;
 
@@ -106,8 +104,8 @@ struct Renderer::Impl {
       if (!scene.light && !saidNoLight) world.log().write("renderer: no Light in the scene; lighting with a default sun");
       saidNoLight = !scene.light;
       planFrame(scene, *cam, shadows.sunSize(), ShadowPass::kGroundSize, textures, world, instances, frame, stats);
-      shadows.draw(frame, instances, coarseMeshes, stats);
-      lit.draw(frame, scene.light, instances, fullMeshes, textures, shadows.sunMap(), shadows.sunSize(),
+      shadows.draw(frame, instances, meshes, stats);
+      lit.draw(frame, scene.light, instances, meshes, textures, shadows.sunMap(), shadows.sunSize(),
                shadows.groundMap(), stats);
       labels.draw(frame, scene, *font, painter, textures, world, stats);
       gl::FrontFace(GL_CCW);

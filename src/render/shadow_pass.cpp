@@ -52,7 +52,7 @@ bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
 
 void drawAll(const std::vector<Batch>& batches, const InstanceStream& instances, const MeshSet& meshes,
              FrameStats& stats) {
-  for (const Batch& b : batches) drawBatch(meshes[b.shape], instances, b, stats);
+  for (const Batch& b : batches) drawBatch(meshes[b.mesh], instances, b, stats, stats.shadowTriangles);
 }
 
 }  // namespace
@@ -109,9 +109,11 @@ void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const
   const std::vector<float>& data = instances.data();
   if (sunMemo_.changed({frame.lightViewProj}, data, frame.castersBegin, frame.contactBegin)) {
     drawSun(frame, instances, meshes, stats);
+    ++stats.shadowMapsDrawn;
   }
   if (groundMemo_.changed({frame.ground.viewProj, frame.lightViewProj}, data, frame.castersBegin, data.size())) {
     drawGround(frame, instances, meshes, stats);
+    ++stats.shadowMapsDrawn;
   }
 }
 

@@ -78,7 +78,7 @@ void WorldPass::drawBatches(const std::vector<Batch>& batches, const InstanceStr
       gl::ActiveTexture(GL_TEXTURE0);
       gl::BindTexture(GL_TEXTURE_2D, b.texture);
     }
-    drawBatch(meshes[b.shape], instances, b, stats);
+    drawBatch(meshes[b.mesh], instances, b, stats, stats.triangles);
   }
 }
 
