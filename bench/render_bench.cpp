@@ -181,15 +181,15 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) window->frame(1.0f / 60.0f);
   const auto start = Clock::now();
   const double cpuStart = processCpuSeconds();
-  // Per frame: triangles of the lit pass and of the shadow maps, and how often the two shadow
-  // maps could be kept from the frame before (1: neither was redrawn).
+  // Per frame: triangles of the lit pass and of the shadow maps, and how often the shadow maps
+  // of what keeps still could be kept from the frame before.
   double triangles = 0.0, shadowTriangles = 0.0, mapsKept = 0.0;
   for (auto _ : state) {
     window->frame(1.0f / 60.0f);
     const auto& stats = window->renderStats();
     triangles += stats.triangles;
     shadowTriangles += stats.shadowTriangles;
-    mapsKept += 2 - stats.shadowMapsDrawn;
+    mapsKept += stats.stillShadowsDrawn ? 0.0 : 1.0;
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const auto frames = static_cast<double>(state.iterations());
@@ -201,7 +201,7 @@ static void BM_RenderWindowFrame(benchmark::State& state) {
   state.counters["meshes"] = meshCount(*world);
   state.counters["triangles"] = triangles / frames;
   state.counters["shadow_tris"] = shadowTriangles / frames;
-  state.counters["shadow_hits"] = mapsKept / (2.0 * frames);
+  state.counters["shadow_hits"] = mapsKept / frames;
   const glm::ivec2 size = window->drawableSize();
   state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + levelName(window->level()) +
                  window->contextDescription());

@@ -28,7 +28,24 @@ float curveRadius(const MeshInstance& m) {
   return 0.0f;
 }
 
-void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, int groundSize,
+bool MotionTracker::still(const MeshInstance& m) {
+  Entry& e = entries_[m.renderer];
+  if (e.model == m.model) {
+    e.stillFrames = std::min(e.stillFrames + 1, kStillFrames);
+  } else {
+    e.model = m.model;
+    e.stillFrames = 0;
+  }
+  e.seen = frame_;
+  return e.stillFrames >= kStillFrames;
+}
+
+void MotionTracker::endFrame() {
+  if (++frame_ % 256 != 0) return;
+  std::erase_if(entries_, [&](const auto& entry) { return frame_ - entry.second.seen > 2; });
+}
+
+void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
                TextureCache& textureCache, engine::World& world, InstanceStream& instances, Frame& frame,
                FrameStats& stats) {
   frame.camera = &cam;
@@ -39,8 +56,8 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
   frame.viewProj = view.projection * view.view;
   frame.lightDir = scene.lightDirection;
   const float shadowReach = std::min(cam.farPlane, 60.0f);
-  frame.lightViewProj = fitShadow(view, frame.lightDir, 4.0f, shadowReach, sunSize);
-  frame.ground = fitContact(view, shadowReach, groundSize);
+  frame.lightViewProj = fitShadow(view, frame.lightDir, 4.0f, shadowReach);
+  frame.ground = fitContact(view, shadowReach);
 
   // Sort and cull. Textures are looked up once per instance and compared by id.
   const std::size_t n = scene.meshes.size();
@@ -57,9 +74,11 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
   const Frustum groundPlanes = frustumPlanes(frame.ground.viewProj);
   auto& opaque = frame.opaqueIndices;
   auto& transparent = frame.transparentIndices;
-  auto& casters = frame.casterIndices;
-  auto& contactCasters = frame.contactIndices;
-  for (auto* list : {&opaque, &transparent, &casters, &contactCasters}) list->clear();
+  opaque.clear();
+  transparent.clear();
+  for (auto& pair : frame.casterIndices) {
+    for (auto& list : pair) list.clear();
+  }
   // Pixels per world unit at unit distance on screen, and texels per world unit in the sun's map.
   const float screenScale = view.projection[1][1] * 0.5f * static_cast<float>(frame.size.y);
   const glm::mat4& lv = frame.lightViewProj;
@@ -88,10 +107,12 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
       }
     }
     if (m.renderer->castShadows && !m.transparent()) {
-      if (sphereVisible(lightPlanes, c, r)) casters.push_back(i);
-      if (sphereVisible(groundPlanes, c, r)) contactCasters.push_back(i);
+      auto& lists = frame.casterIndices[frame.motion.still(m) ? 0 : 1];
+      if (sphereVisible(lightPlanes, c, r)) lists[0].push_back(i);
+      if (sphereVisible(groundPlanes, c, r)) lists[1].push_back(i);
     }
   }
+  frame.motion.endFrame();
   const auto byKey = [&](const std::vector<int>& meshes) {
     return [&](std::uint32_t a, std::uint32_t b) {
       if (meshes[a] != meshes[b]) return meshes[a] < meshes[b];
@@ -106,21 +127,29 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize, i
     return litKey(a, b);
   };
   std::sort(opaque.begin(), opaque.end(), objectsFirst);
-  std::sort(casters.begin(), casters.end(), byKey(frame.shadowMeshes));
-  std::sort(contactCasters.begin(), contactCasters.end(), byKey(frame.shadowMeshes));
+  for (auto& pair : frame.casterIndices) {
+    for (auto& list : pair) std::sort(list.begin(), list.end(), byKey(frame.shadowMeshes));
+  }
   std::stable_sort(transparent.begin(), transparent.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
   instances.clear();
-  for (auto* list : {&frame.opaque, &frame.transparent, &frame.casters, &frame.contactCasters}) list->clear();
+  for (auto* list : {&frame.opaque, &frame.transparent, &frame.still.sun, &frame.still.contact, &frame.moving.sun,
+                     &frame.moving.contact}) {
+    list->clear();
+  }
   instances.append(opaque, scene.meshes, frame.litMeshes, tex, groundFlags, frame.opaque);
   instances.append(transparent, scene.meshes, frame.litMeshes, tex, groundFlags, frame.transparent);
-  frame.castersBegin = instances.data().size();
-  instances.append(casters, scene.meshes, frame.shadowMeshes, tex, groundFlags, frame.casters);
-  frame.contactBegin = instances.data().size();
-  instances.append(contactCasters, scene.meshes, frame.shadowMeshes, tex, groundFlags, frame.contactCasters);
+  const auto appendCasters = [&](const std::vector<std::uint32_t> (&lists)[2], Frame::Casters& out) {
+    instances.append(lists[0], scene.meshes, frame.shadowMeshes, tex, groundFlags, out.sun);
+    instances.append(lists[1], scene.meshes, frame.shadowMeshes, tex, groundFlags, out.contact);
+  };
+  frame.stillBegin = instances.data().size();
+  appendCasters(frame.casterIndices[0], frame.still);
+  frame.movingBegin = instances.data().size();
+  appendCasters(frame.casterIndices[1], frame.moving);
   stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
-  stats.shadowCasters = static_cast<int>(casters.size());
+  stats.shadowCasters = static_cast<int>(frame.casterIndices[0][0].size() + frame.casterIndices[1][0].size());
   instances.upload();
 }
 

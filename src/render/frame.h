@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/visual.h"
@@ -12,6 +13,26 @@
 #include "render/views.h"
 
 namespace render {
+
+// Which meshes have kept still. A caster that has not moved for half a second joins the
+// static shadows, which are drawn once and kept; one that moves leaves them at once.
+class MotionTracker {
+ public:
+  static constexpr int kStillFrames = 30;
+  // Whether `m` has been where it is now for kStillFrames frames or more.
+  bool still(const MeshInstance& m);
+  // Forgets meshes not seen for a while.
+  void endFrame();
+
+ private:
+  struct Entry {
+    glm::mat4 model{0.0f};
+    int stillFrames = 0;
+    unsigned seen = 0;
+  };
+  std::unordered_map<const engine::MeshRenderer*, Entry> entries_;
+  unsigned frame_ = 0;
+};
 
 struct Frame {
   const engine::Camera* camera = nullptr;
@@ -23,17 +44,25 @@ struct Frame {
   ContactView ground;
   glm::vec3 lightDir{0.0f, -1.0f, 0.0f};
 
-  std::vector<Batch> opaque, transparent, casters, contactCasters;
-  // Where the casters' instances start in the stream, in floats: the shadow passes compare
-  // that part with last frame's.
-  std::size_t castersBegin = 0, contactBegin = 0;
+  // The shadow casters: what has kept still (the built airport) and what moves, each in the
+  // sun's view and in the contact view.
+  struct Casters {
+    std::vector<Batch> sun, contact;
+  };
+  std::vector<Batch> opaque, transparent;
+  Casters still, moving;
+  // Where the still and the moving casters' instances start in the stream, in floats: the
+  // shadow pass compares each part with last frame's.
+  std::size_t stillBegin = 0, movingBegin = 0;
+  MotionTracker motion;
 
   // Scratch, kept to spare the allocations.
   std::vector<GLuint> textures;
   std::vector<int> litMeshes, shadowMeshes;  // the mesh variant of each for the lit and the shadow passes
   std::vector<std::uint8_t> groundFlags;
   std::vector<float> depth;
-  std::vector<std::uint32_t> opaqueIndices, transparentIndices, casterIndices, contactIndices;
+  std::vector<std::uint32_t> opaqueIndices, transparentIndices;
+  std::vector<std::uint32_t> casterIndices[2][2];  // by [moving][contact]
 };
 
 // Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
@@ -45,8 +74,8 @@ bool isGround(const MeshInstance& m);
 float curveRadius(const MeshInstance& m);
 
 // Fills `frame`'s views for `camera` and its batches from `scene`, and the instances into
-// `instances` (then uploaded). `sunSize` and `groundSize` are the shadow maps' sizes in texels.
-void planFrame(const SceneView& scene, const engine::Camera& camera, int sunSize, int groundSize,
+// `instances` (then uploaded). `sunSize` is the sun map's size in texels.
+void planFrame(const SceneView& scene, const engine::Camera& camera, int sunSize,
                TextureCache& textures, engine::World& world, InstanceStream& instances, Frame& frame,
                FrameStats& stats);
 

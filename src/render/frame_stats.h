@@ -10,7 +10,7 @@ struct FrameStats {
   int uiQuads = 0;
   int triangles = 0;        // of meshes in the lit pass
   int shadowTriangles = 0;  // of meshes drawn into the shadow maps
-  int shadowMapsDrawn = 0;  // of the two shadow maps, how many were drawn this frame
+  bool stillShadowsDrawn = false;  // the maps of what keeps still were drawn again
 };
 
 }  // namespace render

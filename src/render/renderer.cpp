@@ -103,7 +103,7 @@ struct Renderer::Impl {
     if (cam) {
       if (!scene.light && !saidNoLight) world.log().write("renderer: no Light in the scene; lighting with a default sun");
       saidNoLight = !scene.light;
-      planFrame(scene, *cam, shadows.sunSize(), ShadowPass::kGroundSize, textures, world, instances, frame, stats);
+      planFrame(scene, *cam, shadows.sunSize(), textures, world, instances, frame, stats);
       shadows.draw(frame, instances, meshes, stats);
       lit.draw(frame, scene.light, instances, meshes, textures, shadows.sunMap(), shadows.sunSize(),
                shadows.groundMap(), stats);

@@ -85,21 +85,26 @@ bool ShadowPass::init(bool desktop, std::string* error) {
       return false;
     }
   }
-  if (!depthTarget(sunSize_, sunDepth_, sunFbo_)) {
+  if (!setSunSize(kSunSize)) {
     if (error) *error = "a depth-only framebuffer is not complete on this GPU";
     return false;
   }
-  if (!groundTarget(kGroundSize, groundColor_, groundFbo_)) {
-    if (error) *error = "a colour framebuffer is not complete on this GPU";
-    return false;
+  for (Target* t : {&stillGround_, &movingGround_}) {
+    if (!groundTarget(kGroundSize, t->texture, t->fbo)) {
+      if (error) *error = "a colour framebuffer is not complete on this GPU";
+      return false;
+    }
   }
   return true;
 }
 
 bool ShadowPass::setSunSize(int size) {
   sunSize_ = size;
-  sunMemo_ = {};
-  return depthTarget(sunSize_, sunDepth_, sunFbo_);
+  stillMemo_ = {};
+  movingMemo_ = {};
+  bool ok = true;
+  for (Target* t : {&stillSun_, &movingSun_}) ok = depthTarget(sunSize_, t->texture, t->fbo) && ok;
+  return ok;
 }
 
 void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats) {
@@ -107,58 +112,81 @@ void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const
   gl::DepthMask(GL_TRUE);
   gl::Disable(GL_CULL_FACE);
   const std::vector<float>& data = instances.data();
-  if (sunMemo_.changed({frame.lightViewProj}, data, frame.castersBegin, frame.contactBegin)) {
-    drawSun(frame, instances, meshes, stats);
-    ++stats.shadowMapsDrawn;
+  const auto views = {frame.lightViewProj, frame.ground.viewProj};
+  const bool stillChanged = stillMemo_.changed(views, data, frame.stillBegin, frame.movingBegin);
+  if (stillChanged) {
+    drawSun(stillSun_, true, frame.still.sun, frame, instances, meshes, stats);
+    drawGround(stillGround_, true, frame.still, frame, instances, meshes, stats);
+    stats.stillShadowsDrawn = true;
   }
-  if (groundMemo_.changed({frame.ground.viewProj, frame.lightViewProj}, data, frame.castersBegin, data.size())) {
-    drawGround(frame, instances, meshes, stats);
-    ++stats.shadowMapsDrawn;
+  if (frame.moving.sun.empty() && frame.moving.contact.empty()) {
+    sun_ = stillSun_.texture.get();
+    ground_ = stillGround_.texture.get();
+    movingMemo_ = {};  // the moving maps are out of date from here on
+    return;
   }
+  const bool movingChanged = movingMemo_.changed(views, data, frame.movingBegin, data.size());
+  if (stillChanged || movingChanged) {
+    // Depth and colour copied as they are (same size and format): a plain copy on most GPUs.
+    const auto copy = [](const Target& from, const Target& to, int size, GLbitfield what) {
+      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo.get());
+      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo.get());
+      gl::BlitFramebuffer(0, 0, size, size, 0, 0, size, size, what, GL_NEAREST);
+      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    };
+    copy(stillSun_, movingSun_, sunSize_, GL_DEPTH_BUFFER_BIT);
+    drawSun(movingSun_, false, frame.moving.sun, frame, instances, meshes, stats);
+    copy(stillGround_, movingGround_, kGroundSize, GL_COLOR_BUFFER_BIT);
+    drawGround(movingGround_, false, frame.moving, frame, instances, meshes, stats);
+  }
+  sun_ = movingSun_.texture.get();
+  ground_ = movingGround_.texture.get();
 }
 
-void ShadowPass::drawSun(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
-                         FrameStats& stats) {
-  gl::BindFramebuffer(GL_FRAMEBUFFER, sunFbo_.get());
+void ShadowPass::drawSun(const Target& target, bool clear, const std::vector<Batch>& casters, const Frame& frame,
+                         const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target.fbo.get());
   gl::Viewport(0, 0, sunSize_, sunSize_);
   gl::Enable(GL_DEPTH_TEST);
-  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  if (clear) gl::Clear(GL_DEPTH_BUFFER_BIT);
   gl::DepthFunc(GL_LEQUAL);
   // The offset fights acne.
   gl::Enable(GL_POLYGON_OFFSET_FILL);
   gl::PolygonOffset(1.5f, 3.0f);
   gl::UseProgram(depthOnly_.id());
   gl::UniformMatrix4fv(depthOnly_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.lightViewProj));
-  drawAll(frame.casters, instances, meshes, stats);
+  drawAll(casters, instances, meshes, stats);
   gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
 
 // What rests on the floor, seen from below (each point takes the strongest contact shade over
 // it), and every sun-shadow caster flattened onto the floor along the light. Its half-size
 // level is the soft version the lit pass reads.
-void ShadowPass::drawGround(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
-                            FrameStats& stats) {
-  gl::BindFramebuffer(GL_FRAMEBUFFER, groundFbo_.get());
+void ShadowPass::drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
+                            const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats) {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target.fbo.get());
   gl::Viewport(0, 0, kGroundSize, kGroundSize);
-  gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  gl::Clear(GL_COLOR_BUFFER_BIT);
+  if (clear) {
+    gl::ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+  }
   gl::Disable(GL_DEPTH_TEST);
   gl::Enable(GL_BLEND);
   gl::BlendEquation(GL_MAX);
   gl::ColorMask(GL_TRUE, GL_FALSE, GL_FALSE, GL_FALSE);
   gl::UseProgram(contact_.id());
   gl::UniformMatrix4fv(contact_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.ground.viewProj));
-  drawAll(frame.contactCasters, instances, meshes, stats);
+  drawAll(casters.contact, instances, meshes, stats);
   gl::ColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
   gl::UseProgram(sunOnGround_.id());
   gl::UniformMatrix4fv(sunOnGround_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(frame.ground.viewProj));
   gl::Uniform3f(sunOnGround_.at("uLightDir"), frame.lightDir.x, frame.lightDir.y, frame.lightDir.z);
-  drawAll(frame.casters, instances, meshes, stats);
+  drawAll(casters.sun, instances, meshes, stats);
   gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   gl::BlendEquation(GL_FUNC_ADD);
   gl::Disable(GL_BLEND);
 
-  gl::BindTexture(GL_TEXTURE_2D, groundColor_.get());
+  gl::BindTexture(GL_TEXTURE_2D, target.texture.get());
   gl::GenerateMipmap(GL_TEXTURE_2D);
   gl::BindTexture(GL_TEXTURE_2D, 0);
   gl::Enable(GL_DEPTH_TEST);

@@ -26,10 +26,13 @@ class ShadowPass {
   bool setSunSize(int size);
   int sunSize() const { return sunSize_; }
 
+  // What keeps still is drawn into maps of its own, again only when it or the view changed;
+  // what moves is drawn every frame over a copy of them (when there is any).
   void draw(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
 
-  GLuint sunMap() const { return sunDepth_.get(); }
-  GLuint groundMap() const { return groundColor_.get(); }
+  // The maps this frame's lit pass reads.
+  GLuint sunMap() const { return sun_; }
+  GLuint groundMap() const { return ground_; }
 
  private:
   // What a map showed last time. It is not redrawn while it would show exactly the same: the
@@ -45,14 +48,22 @@ class ShadowPass {
     std::vector<float> key_, last_;
   };
 
-  void drawSun(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
-  void drawGround(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+  struct Target {
+    gl::Texture texture;
+    gl::Framebuffer fbo;
+  };
+
+  void drawSun(const Target& target, bool clear, const std::vector<Batch>& casters, const Frame& frame,
+               const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+  void drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
+                  const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
 
   gl::Program depthOnly_, contact_, sunOnGround_;
-  gl::Texture sunDepth_, groundColor_;
-  gl::Framebuffer sunFbo_, groundFbo_;
+  // The maps of what keeps still, and the ones with what moves drawn over them.
+  Target stillSun_, movingSun_, stillGround_, movingGround_;
+  GLuint sun_ = 0, ground_ = 0;
   int sunSize_ = kSunSize;
-  Memo sunMemo_, groundMemo_;
+  Memo stillMemo_, movingMemo_;
 };
 
 }  // namespace render

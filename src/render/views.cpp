@@ -56,15 +56,24 @@ std::vector<glm::vec3> groundFootprint(const ViewSetup& view, float height, floa
   return points;
 }
 
+// The maps cover an eighth more than the footprint, and their centre moves in steps of a
+// sixteenth of their size (whole texels of any map a multiple of 16 across): a camera that moves a little leaves the matrix as it
+// was, so what is drawn into the maps can be kept.
+constexpr float kMargin = 1.125f;
+constexpr float kSteps = 16.0f;
+
+glm::vec2 snapped(glm::vec2 centre, float extent) {
+  const float step = extent / kSteps;
+  return glm::floor(centre / step + 0.5f) * step;
+}
+
 }  // namespace
 
-glm::mat4 fitShadow(const ViewSetup& view, glm::vec3 lightDirection, float height, float maxDistance, int resolution) {
+glm::mat4 fitShadow(const ViewSetup& view, glm::vec3 lightDirection, float height, float maxDistance) {
   const std::vector<glm::vec3> points = groundFootprint(view, height, maxDistance);
-  glm::vec3 center(0.0f);
-  for (const auto& p : points) center += p;
-  center /= static_cast<float>(points.size());
+  // The same light view wherever the camera is: only the box around the footprint moves.
   const glm::vec3 up = std::abs(lightDirection.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-  const glm::mat4 lightView = glm::lookAt(center - lightDirection * 100.0f, center, up);
+  const glm::mat4 lightView = glm::lookAt(-lightDirection * 100.0f, glm::vec3(0.0f), up);
   glm::vec3 lo(1e30f), hi(-1e30f);
   for (const auto& p : points) {
     const glm::vec3 q(lightView * glm::vec4(p, 1.0f));
@@ -73,17 +82,17 @@ glm::mat4 fitShadow(const ViewSetup& view, glm::vec3 lightDirection, float heigh
   }
   lo -= glm::vec3(1.0f);
   hi += glm::vec3(1.0f);
-  // Whole texels and a size that moves in steps: the shadow edges stay put as the camera pans.
-  float extent = std::max(hi.x - lo.x, hi.y - lo.y);
-  extent = std::ceil(extent / 2.0f) * 2.0f;
-  const float texel = extent / static_cast<float>(std::max(resolution, 1));
-  const glm::vec2 mid = glm::floor(glm::vec2(lo.x + hi.x, lo.y + hi.y) * 0.5f / texel) * texel;
+  // A size that moves in steps and a centre on whole texels: the shadow edges stay put as the
+  // camera pans.
+  const float extent = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y) / 2.0f) * 2.0f * kMargin;
+  const glm::vec2 mid = snapped(glm::vec2(lo.x + hi.x, lo.y + hi.y) * 0.5f, extent);
+  const float nearZ = std::floor((-hi.z - 60.0f) / 4.0f) * 4.0f, farZ = std::ceil((-lo.z + 1.0f) / 4.0f) * 4.0f;
   const glm::mat4 projection = glm::ortho(mid.x - extent * 0.5f, mid.x + extent * 0.5f, mid.y - extent * 0.5f,
-                                          mid.y + extent * 0.5f, -hi.z - 60.0f, -lo.z + 1.0f);
+                                          mid.y + extent * 0.5f, nearZ, farZ);
   return projection * lightView;
 }
 
-ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution) {
+ContactView fitContact(const ViewSetup& view, float maxDistance) {
   const std::vector<glm::vec3> points = groundFootprint(view, 0.0f, maxDistance);
   glm::vec2 lo(1e30f), hi(-1e30f);
   for (const auto& p : points) {
@@ -91,9 +100,8 @@ ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution)
     hi = glm::max(hi, glm::vec2(p.x, p.z));
   }
   ContactView c;
-  c.extent = std::ceil((std::max(hi.x - lo.x, hi.y - lo.y) + 2.0f) / 2.0f) * 2.0f;
-  const float texel = c.extent / static_cast<float>(std::max(resolution, 1));
-  const glm::vec2 mid = glm::floor((lo + hi) * 0.5f / texel) * texel;
+  c.extent = std::ceil((std::max(hi.x - lo.x, hi.y - lo.y) + 2.0f) / 2.0f) * 2.0f * kMargin;
+  const glm::vec2 mid = snapped((lo + hi) * 0.5f, c.extent);
   c.bottom = -1.0f;
   c.depth = 12.0f;
   // Looking up +y with +z as the map's up; x runs the other way in this view, which the

@@ -20,19 +20,21 @@ ViewSetup viewFor(const glm::mat4& cameraWorld, float fovDegrees, float nearPlan
                   float orthographicSize, float aspect);
 
 // An orthographic sun view that covers the part of the ground (and what stands on it up to
-// `height`) the camera sees, nearer than `maxDistance`, with texel-snapped bounds.
-glm::mat4 fitShadow(const ViewSetup& view, glm::vec3 lightDirection, float height, float maxDistance,
-                    int resolution);
+// `height`) the camera sees, nearer than `maxDistance`, with a margin. Its bounds move in steps
+// of whole texels (for maps a multiple of 16 texels across), so a camera that moves a little
+// keeps the same matrix and the map can be kept.
+glm::mat4 fitShadow(const ViewSetup& view, glm::vec3 lightDirection, float height, float maxDistance);
 
 // The contact-shadow view: looking straight up from below the floor over the same ground
 // footprint, so its depth map holds the height of the lowest caster surface above each point.
+// Its bounds move in steps as fitShadow's do.
 struct ContactView {
   glm::mat4 viewProj{1.0f};
   float bottom = -1.0f;  // world y of depth 0
   float depth = 1.0f;    // world units from depth 0 to depth 1
   float extent = 1.0f;   // world units across the map
 };
-ContactView fitContact(const ViewSetup& view, float maxDistance, int resolution);
+ContactView fitContact(const ViewSetup& view, float maxDistance);
 
 // Six frustum planes (a, b, c, d) of a view-projection matrix, the inside where
 // a*x + b*y + c*z + d >= 0.

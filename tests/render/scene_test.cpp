@@ -71,8 +71,8 @@ TEST(RenderView, the_shadow_and_contact_maps_cover_the_ground_the_camera_sees) {
   cam.setLocalPosition({1, 10, -7});
   cam.setLocalEulerAngles({53.3f, -8.1f, 0});
   const render::ViewSetup v = render::viewFor(cam.worldMatrix(), 40.0f, 0.3f, 200.0f, false, 5.0f, 9.0f / 16.0f);
-  const glm::mat4 sun = render::fitShadow(v, glm::normalize(glm::vec3(0.5f, -0.8f, 0.3f)), 4.0f, 60.0f, 2048);
-  const render::ContactView contact = render::fitContact(v, 60.0f, 1024);
+  const glm::mat4 sun = render::fitShadow(v, glm::normalize(glm::vec3(0.5f, -0.8f, 0.3f)), 4.0f, 60.0f);
+  const render::ContactView contact = render::fitContact(v, 60.0f);
   // Points on the floor at the screen's corners and centre, and the top of a tall object.
   const glm::mat4 inverse = glm::inverse(v.projection * v.view);
   for (glm::vec2 s : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(-1, 1), glm::vec2(1, 1), glm::vec2(0, 0)}) {
@@ -91,6 +91,28 @@ TEST(RenderView, the_shadow_and_contact_maps_cover_the_ground_the_camera_sees) {
       EXPECT_NEAR((k.z * 0.5f + 0.5f) * contact.depth + contact.bottom, p.y, 1e-3f);
     }
   }
+  // A camera that moves a little keeps both maps where they were (so they can be kept); one
+  // that moves on gets them moved along.
+  const auto moved = [&](glm::vec3 by) {
+    glm::mat4 world = cam.worldMatrix();
+    world[3] += glm::vec4(by, 0.0f);
+    return render::viewFor(world, 40.0f, 0.3f, 200.0f, false, 5.0f, 9.0f / 16.0f);
+  };
+  const glm::vec3 sunDir = glm::normalize(glm::vec3(0.5f, -0.8f, 0.3f));
+  // Over a metre in small steps the maps move at most once.
+  int changes = 0;
+  glm::mat4 lastSun = sun, lastContact = contact.viewProj;
+  for (float x = 0.05f; x < 1.0f; x += 0.05f) {
+    const render::ViewSetup near = moved({x, 0.0f, 0.3f * x});
+    const glm::mat4 s = render::fitShadow(near, sunDir, 4.0f, 60.0f), c = render::fitContact(near, 60.0f).viewProj;
+    changes += (s != lastSun) + (c != lastContact);
+    lastSun = s;
+    lastContact = c;
+  }
+  EXPECT_LE(changes, 2);
+  const render::ViewSetup far = moved({6.0f, 0.0f, 0.0f});
+  EXPECT_NE(render::fitShadow(far, sunDir, 4.0f, 60.0f), sun);
+  EXPECT_NE(render::fitContact(far, 60.0f).viewProj, contact.viewProj);
   // Tight enough for crisp shadows of a character: many texels per unit.
   const glm::vec4 x0 = sun * glm::vec4(0, 0, 0, 1), x1 = sun * glm::vec4(1, 0, 0, 1);
   EXPECT_GT(glm::length(glm::vec2(x1 - x0)) * 0.5f * 2048.0f, 60.0f);
