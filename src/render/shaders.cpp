@@ -34,6 +34,15 @@ uniform vec2 uFog;
 uniform vec3 uLightDir;
 uniform vec3 uSky;
 uniform vec3 uGround;
+uniform vec3 uLightColor;
+uniform float uShadowStrength;
+uniform vec3 uFogColor;
+
+#if !defined(GROUND) && !defined(TEXTURED) && !defined(TILES)
+// A surface of one colour: lit here, per vertex (the shapes are low-poly and nearly all flat or
+// gently curved), leaving the pixels only the sun's shadow to look up.
+#define VERTEX_LIT
+#endif
 
 out vec2 vUv;
 out vec4 vColor;
@@ -44,9 +53,19 @@ out vec3 vLook;   // rim lift, fog, emission: smooth over a surface, so worked o
 out vec3 vFill;   // the sky's and the ground's light
 out vec2 vSun;    // the sun's light (before shadows), how much the contact shade applies
 #else
-out vec3 vNormal;
 out float vShadowDepth;
+// The light in the sun's shadow and out of it; VERTEX_LIT: the final colours.
+out vec3 vShaded;
+out vec3 vSunlit;
 #endif
+
+// Keeps mid-tones as they are and rolls highlights off toward white instead of clipping, so a
+// white plane in full sun still shows its shape.
+vec3 shoulder(vec3 c) {
+  const float knee = 0.72;
+  vec3 t = clamp((c - knee) * (0.5 / (1.0 - knee)), 0.0, 1.0);
+  return min(c, vec3(knee)) + (1.0 - knee) * t * (2.0 - t);
+}
 
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
@@ -70,25 +89,40 @@ void main() {
   vFill = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vSun = vec2(max(dot(n, -uLightDir), 0.0), smoothstep(0.2, 0.8, n.y));
 #else
-  vNormal = n;
   // Looking up the shadow a little off the surface keeps lit faces out of their own shadow.
   vec3 p = (uLightViewProj * vec4(world.xyz + n * uNormalOffset, 1.0)).xyz * 0.5 + 0.5;
   vShade = p.xy;
   vShadowDepth = p.z;
+  // Faces turned away are in shadow anyway; the shadow term fades in with the light so the
+  // terminator stays soft.
+  vec3 fill = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 sun = uLightColor * max(dot(n, -uLightDir), 0.0);
+  vShaded = fill + sun * (1.0 - uShadowStrength);
+  vSunlit = fill + sun;
 #endif
   vec3 toEye = uCameraPos - world.xyz;
   float rim = 1.0 - clamp(dot(n, normalize(toEye)), 0.0, 1.0);
   vLook = vec3(rim * rim * rim * 0.22, smoothstep(uFog.x, uFog.y, length(toEye)), clamp(iShape.w, 0.0, 1.0));
+#ifdef VERTEX_LIT
+  vec3 albedo = iColor.rgb * iColor.rgb;  // to linear (gamma 2 is close enough and cheap)
+  vec3 lift = vLook.x * (uSky * 0.6 + albedo * 0.4);
+  vShaded = mix(sqrt(shoulder(max(mix(albedo * vShaded + lift, albedo, vLook.z), vec3(0.0)))), uFogColor, vLook.y);
+  vSunlit = mix(sqrt(shoulder(max(mix(albedo * vSunlit + lift, albedo, vLook.z), vec3(0.0)))), uFogColor, vLook.y);
+#endif
   gl_Position = uViewProj * world;
 }
 )";
 
 // GROUND: the variant for flat things on the floor, which read contact and sun shadows from
 // the ground map; everything else filters the sun's depth map and has no contact term. The
-// surface's colour is the instance's alone, or times its texture (TEXTURED), or times the tile
-// pattern worked out here (TILES). All are kept lean: a weak GPU runs this for every pixel of
-// the screen, and a texture lookup is the dearest thing in it on a software one.
+// surface's colour is the instance's alone (lit per vertex), or times its texture (TEXTURED),
+// or times the tile pattern worked out here (TILES). All are kept lean: a weak GPU runs this
+// for every pixel of the screen, and a texture lookup is the dearest thing in it on a software
+// one.
 const char* const kMeshFragment = R"(
+#if !defined(GROUND) && !defined(TEXTURED) && !defined(TILES)
+#define VERTEX_LIT
+#endif
 in vec2 vUv;
 in vec4 vColor;
 in vec2 vShade;
@@ -97,8 +131,9 @@ in vec3 vLook;
 in vec3 vFill;
 in vec2 vSun;
 #else
-in vec3 vNormal;
 in float vShadowDepth;
+in vec3 vShaded;
+in vec3 vSunlit;
 #endif
 
 uniform sampler2D uAlbedo;
@@ -157,6 +192,10 @@ float sunVisibility() {
 #endif
 
 void main() {
+#ifdef VERTEX_LIT
+  fragColor = vec4(mix(vShaded, vSunlit, sunVisibility()), vColor.a);
+  return;
+#else
 #if defined(TEXTURED)
   vec3 base = vColor.rgb * texture(uAlbedo, vUv).rgb;
 #elif defined(TILES)
@@ -169,12 +208,7 @@ void main() {
   vec2 g = textureLod(uGroundMap, vShade, 1.0).rg;
   vec3 light = (vFill + uLightColor * (vSun.x * (1.0 - uShadowStrength * g.g))) * (1.0 - uContactStrength * g.r * vSun.y);
 #else
-  vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
-  float lit = max(dot(n, -uLightDir), 0.0);
-  // Faces turned away are in shadow anyway; the shadow term fades in with the light so the
-  // terminator stays soft.
-  vec3 light = mix(uGround, uSky, n.y * 0.5 + 0.5) + uLightColor * (lit * (1.0 - uShadowStrength * (1.0 - sunVisibility())));
+  vec3 light = mix(vShaded, vSunlit, sunVisibility());
 #endif
   vec3 color = albedo * light;
   // A soft sky-tinted lift on silhouettes helps shapes read against the floor.
@@ -182,6 +216,7 @@ void main() {
   color = mix(color, albedo, vLook.z);
   vec3 outColor = sqrt(shoulder(max(color, vec3(0.0))));
   fragColor = vec4(mix(outColor, uFogColor, vLook.y), vColor.a);
+#endif
 }
 )";
 
