@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/game_folders.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kGameFolders = {"core",       "player",  "logistics", "unlocking", "passengers",
-                                            "flights",    "upgrades", "guidance", "tools"};
 
 struct Include {
   std::string file;    // "core/m_main.cpp"
@@ -64,25 +64,32 @@ TEST(Layers, every_include_keeps_to_its_layer) {
       {"core/m_main.cpp", "tools/m_getinput.h"},
       {"core/ui_manager.cpp", "player/ui_control.h"},
   };
+  const auto folders = test::gameFolders();
+  const std::set<std::string> kGameFolders(folders.begin(), folders.end());
+  ASSERT_TRUE(kGameFolders.count("core"));
   const auto includes = includesOfSources();
   ASSERT_GT(includes.size(), 100u) << "the source tree was not found under " << AIRPORT_SOURCE_DIR;
   for (const auto& i : includes) {
     const std::string to = folderOf(i.target);
     SCOPED_TRACE(i.file + " includes " + i.target);
     if (i.folder == "platform") {
-      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render" || to == "audio")
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render" || to == "audio" || to == "host")
           << "the engine layer knows no game";
     }
     if (i.folder == "render") {
-      EXPECT_FALSE(kGameFolders.count(to) || to == "app") << "the renderer draws the scene, never the game";
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "host")
+          << "the renderer draws the scene, never the game";
     }
     if (i.folder == "audio") {
       EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render" || to == "host" || isWindowSystem(i.target))
           << "the synthesiser makes sounds, it knows no game, window or device";
     }
     if (kGameFolders.count(i.folder)) {
-      EXPECT_FALSE(to == "render" || to == "app" || to == "audio" || isWindowSystem(i.target))
+      EXPECT_FALSE(to == "render" || to == "app" || to == "audio" || to == "host" || isWindowSystem(i.target))
           << "game code reaches the engine only through platform/";
+    }
+    if (i.folder == "host") {
+      EXPECT_FALSE(kGameFolders.count(to)) << "a host gathers events and presents, it knows no game";
     }
     if (i.folder == "core" && kGameFolders.count(to) && to != "core") {
       EXPECT_TRUE(coreReachesOut.count({i.file, i.target})) << "the game core depends on no other subsystem";

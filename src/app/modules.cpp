@@ -1,33 +1,22 @@
 #include "app/modules.h"
 
+// One row per game folder that holds a module.cpp, written by CMake from the source tree.
+#define AIRPORT_GAME_MODULE(folder) extern const GameModule folder##Module;
 namespace game {
-extern const GameModule coreModule;
-extern const GameModule playerModule;
-extern const GameModule logisticsModule;
-extern const GameModule passengersModule;
-extern const GameModule upgradesModule;
-extern const GameModule flightsModule;
-extern const GameModule guidanceModule;
-extern const GameModule unlockingModule;
-extern const GameModule toolsModule;
+#include "app/game_modules.inc"
 }  // namespace game
+#undef AIRPORT_GAME_MODULE
 
 namespace app {
 
 namespace {
 
 // Core first: every other subsystem builds on the game root and the wallet.
+#define AIRPORT_GAME_MODULE(folder) &game::folder##Module,
 const game::GameModule* const kModules[] = {
-    &game::coreModule,
-    &game::playerModule,
-    &game::logisticsModule,
-    &game::passengersModule,
-    &game::upgradesModule,
-    &game::flightsModule,
-    &game::guidanceModule,
-    &game::unlockingModule,
-    &game::toolsModule,
+#include "app/game_modules.inc"
 };
+#undef AIRPORT_GAME_MODULE
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The module table: every game subsystem in the order its kinds are registered. Registering the
 // game and resetting its statics both walk this one table, so a subsystem cannot be registered
-// and forgotten at reset. Adding a subsystem: its folder with a module.cpp, and one row here.
+// and forgotten at reset. Adding a subsystem: its folder with a module.cpp defining
+// `game::<folder>Module`; the build writes its row.
 #pragma once
 
 #include <span>

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "app/app.h"
 #include "app/modules.h"
+#include "support/game_folders.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -81,16 +83,13 @@ TEST(GameStart, a_missing_scene_or_resources_folder_is_an_error_that_names_it) {
   }
 }
 
-TEST(GameStart, every_game_folder_has_a_row_in_the_module_table) {
+TEST(GameStart, the_module_table_has_one_row_per_game_folder_named_after_it) {
   std::vector<std::string> rows;
   for (const auto* m : app::gameModules()) rows.push_back(m->name);
-  for (const char* folder : {"core", "player", "logistics", "unlocking", "passengers", "flights", "upgrades",
-                             "guidance", "tools"}) {
-    const fs::path dir = fs::path(AIRPORT_SOURCE_DIR) / "src" / folder;
-    if (!fs::exists(dir)) continue;
-    EXPECT_TRUE(fs::exists(dir / "module.cpp")) << folder << " has no module.cpp";
-    EXPECT_NE(std::find(rows.begin(), rows.end(), folder), rows.end()) << folder << " is not in the module table";
-  }
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.front(), "core") << "every other subsystem builds on the game root";
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, test::gameFolders());
 }
 
 }  // namespace
