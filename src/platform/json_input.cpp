@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -101,5 +102,19 @@ std::optional<float> jsonFloat(const nlohmann::json& j) {
   if (!j.is_number()) return std::nullopt;
   return floatFromDouble(j.get<double>());
 }
+
+std::optional<bool> jsonBool(const nlohmann::json& j) {
+  return j.is_boolean() ? std::optional(j.get<bool>()) : std::nullopt;
+}
+
+std::optional<std::string> jsonString(const nlohmann::json& j) {
+  return j.is_string() ? std::optional(j.get<std::string>()) : std::nullopt;
+}
+
+bool jsonIsList(const nlohmann::json& j) { return j.is_array(); }
+
+std::size_t jsonListSize(const nlohmann::json& j) { return j.is_array() ? j.size() : 0; }
+
+const nlohmann::json& jsonElement(const nlohmann::json& j, std::size_t i) { return j[i]; }
 
 }  // namespace engine

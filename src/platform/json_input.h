@@ -1,10 +1,12 @@
 // JSON that comes from outside the program (level files, saves, input scripts): parsing that
 // never throws and refuses nesting too deep for the code that walks the value, and number
-// conversions that refuse values their target type cannot hold.
+// conversions that refuse values their target type cannot hold. Only the JSON library's forward
+// declarations come with it: a file that builds or walks values includes <nlohmann/json.hpp>.
 #pragma once
 
 #include <climits>
-#include <nlohmann/json.hpp>
+#include <cstddef>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,5 +33,12 @@ inline std::optional<int> jsonInt(const nlohmann::json& j, int min = INT_MIN, in
 std::optional<float> floatFromDouble(double d);
 // A JSON number as a float, under the same rule.
 std::optional<float> jsonFloat(const nlohmann::json& j);
+
+std::optional<bool> jsonBool(const nlohmann::json& j);
+std::optional<std::string> jsonString(const nlohmann::json& j);
+// The elements of a list: its size (0 for anything else) and element i of a list.
+bool jsonIsList(const nlohmann::json& j);
+std::size_t jsonListSize(const nlohmann::json& j);
+const nlohmann::json& jsonElement(const nlohmann::json& j, std::size_t i);
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/registry.h"
 #include "platform/world.h"
 
 namespace engine {
@@ -487,6 +488,23 @@ void Physics::step() {
   s.dispatch(State::Kind::Enter, s.enters);
   s.dispatch(State::Kind::Stay, s.stays);
 }
+
+// A capsule's axis in level data.
+template <>
+struct FieldCodec<Axis> : PlainCodec<Axis> {
+  static std::string typeName() { return "axis (0, 1, 2 or \"x\", \"y\", \"z\")"; }
+  static void load(Axis& out, const Json& j, LoadContext& ctx) {
+    if (auto v = jsonInt(j, 0, 2)) {
+      out = static_cast<Axis>(*v);
+      return;
+    }
+    if (const auto s = jsonString(j); s && (*s == "x" || *s == "y" || *s == "z")) {
+      out = static_cast<Axis>((*s)[0] - 'x');
+      return;
+    }
+    ctx.error("expected " + typeName() + ", got " + describeJson(j));
+  }
+};
 
 namespace {
 

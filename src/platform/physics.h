@@ -28,9 +28,10 @@
 #include <glm/glm.hpp>
 
 #include "platform/object.h"
-#include "platform/registry.h"
 
 namespace engine {
+
+class ComponentRegistry;
 
 class Physics;
 class World;
@@ -141,24 +142,5 @@ class Physics {
 // Level data kinds: BoxCollider, SphereCollider, CapsuleCollider (fields "center", "size",
 // "radius", "height", "direction", "isTrigger", "enabled") and Body ("kinematic").
 void registerPhysicsComponents(ComponentRegistry& registry);
-
-template <>
-struct FieldCodec<Axis> : PlainCodec<Axis> {
-  static std::string typeName() { return "axis (0, 1, 2 or \"x\", \"y\", \"z\")"; }
-  static void load(Axis& out, const Json& j, LoadContext& ctx) {
-    if (auto v = jsonInt(j, 0, 2)) {
-      out = static_cast<Axis>(*v);
-      return;
-    }
-    if (j.is_string()) {
-      const std::string s = j.get<std::string>();
-      if (s == "x" || s == "y" || s == "z") {
-        out = static_cast<Axis>(s[0] - 'x');
-        return;
-      }
-    }
-    ctx.error("expected " + typeName() + ", got " + describeJson(j));
-  }
-};
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/animator.h"
 #include "platform/audio_components.h"
@@ -37,6 +38,14 @@ const KindInfo* ComponentRegistry::find(std::string_view name) const {
 const KindInfo* ComponentRegistry::find(std::type_index type) const {
   auto it = byType_.find(type);
   return it == byType_.end() ? nullptr : it->second;
+}
+
+std::string FieldCodec<int>::expected(const Json& j) {
+  return j.is_number_integer() ? "an int from -2147483648 to 2147483647" : "an int";
+}
+
+std::string FieldCodec<float>::expected(const Json& j) {
+  return j.is_number() ? "a number within float range" : "a number";
 }
 
 std::string describeJson(const Json& j) {

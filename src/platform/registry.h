@@ -11,7 +11,7 @@
 #include <map>
 #include <glm/glm.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,8 +120,9 @@ class KindBuilder {
     f.load = [member, names, tn = f.typeName](Component& c, const Json& j, LoadContext& ctx) {
       // By name, or by the number of one of the members.
       const auto number = jsonInteger(j);
+      const auto name = jsonString(j);
       for (const auto& [n, v] : names) {
-        if (j.is_string() ? n == j.get<std::string>() : number == static_cast<long long>(v)) {
+        if (name ? n == *name : number == static_cast<long long>(v)) {
           static_cast<T&>(c).*member = v;
           return;
         }
@@ -195,22 +196,20 @@ template <>
 struct FieldCodec<bool> : ScalarCodec<bool> {
   static std::string typeName() { return "bool"; }
   static std::string expected(const Json&) { return "a bool"; }
-  static std::optional<bool> read(const Json& j) { return j.is_boolean() ? std::optional(j.get<bool>()) : std::nullopt; }
+  static std::optional<bool> read(const Json& j) { return jsonBool(j); }
 };
 
 template <>
 struct FieldCodec<int> : ScalarCodec<int> {
   static std::string typeName() { return "int"; }
-  static std::string expected(const Json& j) {
-    return j.is_number_integer() ? "an int from -2147483648 to 2147483647" : "an int";
-  }
+  static std::string expected(const Json& j);
   static std::optional<int> read(const Json& j) { return jsonInt(j); }
 };
 
 template <>
 struct FieldCodec<float> : ScalarCodec<float> {
   static std::string typeName() { return "float"; }
-  static std::string expected(const Json& j) { return j.is_number() ? "a number within float range" : "a number"; }
+  static std::string expected(const Json& j);
   static std::optional<float> read(const Json& j) { return jsonFloat(j); }
 };
 
@@ -218,9 +217,7 @@ template <>
 struct FieldCodec<std::string> : ScalarCodec<std::string> {
   static std::string typeName() { return "string"; }
   static std::string expected(const Json&) { return "a string"; }
-  static std::optional<std::string> read(const Json& j) {
-    return j.is_string() ? std::optional(j.get<std::string>()) : std::nullopt;
-  }
+  static std::optional<std::string> read(const Json& j) { return jsonString(j); }
 };
 
 // The farthest any coordinate or scale in level data may lie from 0: far beyond any level, and
@@ -300,13 +297,14 @@ template <class M>
 struct FieldCodec<std::vector<M>> {
   static std::string typeName() { return "list of " + FieldCodec<M>::typeName(); }
   static void load(std::vector<M>& out, const Json& j, LoadContext& ctx) {
-    if (!j.is_array()) {
+    if (!jsonIsList(j)) {
       ctx.error("expected a " + typeName() + ", got " + describeJson(j));
       return;
     }
     // Sized first: deferred path resolution keeps pointers to the elements.
-    out.assign(j.size(), M{});
-    for (std::size_t i = 0; i < j.size(); ++i) FieldCodec<M>::load(out[i], j[i], ctx);
+    const std::size_t n = jsonListSize(j);
+    out.assign(n, M{});
+    for (std::size_t i = 0; i < n; ++i) FieldCodec<M>::load(out[i], jsonElement(j, i), ctx);
   }
   static void copy(std::vector<M>& dst, const std::vector<M>& src, const CloneMap& map) {
     dst.assign(src.size(), M{});

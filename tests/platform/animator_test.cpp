@@ -1,6 +1,7 @@
 #include "platform/animator.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/registry.h"
 #include "platform/world.h"

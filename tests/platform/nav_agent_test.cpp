@@ -1,6 +1,7 @@
 #include "platform/nav_agent.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/registry.h"
 #include "platform/world.h"

@@ -1,11 +1,13 @@
 #include "platform/physics.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <random>
 
+#include "platform/registry.h"
 #include "platform/world.h"
 
 using namespace engine;

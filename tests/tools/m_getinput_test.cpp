@@ -1,6 +1,7 @@
 #include "tools/m_getinput.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 

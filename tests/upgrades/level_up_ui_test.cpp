@@ -1,6 +1,7 @@
 #include "upgrades/level_up_ui.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/m_coin.h"
 #include "core/ui_manager.h"
