@@ -25,7 +25,8 @@ const std::map<std::string, std::string, std::less<>>& keyTable() {
     std::map<std::string, std::string, std::less<>> t;
     for (char c = 'A'; c <= 'Z'; ++c) t[lower(std::string(1, c))] = std::string(1, c);
     for (char c = '0'; c <= '9'; ++c) t[std::string(1, c)] = std::string(1, c);
-    for (int i = 1; i <= 12; ++i) t["f" + std::to_string(i)] = "F" + std::to_string(i);
+    // Appending, not "F" + std::to_string(i): GCC 12 warns falsely (-Wrestrict) about the latter.
+    for (int i = 1; i <= 12; ++i) t[std::string("f").append(std::to_string(i))] = std::string("F").append(std::to_string(i));
     for (const char* name :
          {"Escape", "Space", "Enter", "Tab", "Backspace", "Delete", "Insert", "Home", "End",
           "PageUp", "PageDown", "Left", "Right", "Up", "Down", "Shift", "Control", "Alt", "Minus",
@@ -284,125 +285,13 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
   const json& doc = *parsed;
   if (!doc.is_array()) return failWith("the top level must be a list of events");
 
-  // (event, index in the file) so the order checks below can name the file's index.
-  std::vector<std::pair<Event, std::size_t>> read;
+  Numbered read;
   ScriptInput script;
   try {
-    for (std::size_t i = 0; i < doc.size(); ++i) {
-      const json& e = doc[i];
-      EventReader r(e, i);
-      if (!e.is_object()) r.fail("must be an object");
-      Event ev;
-      ev.frame = r.integer("frame", 1);
-      const std::string type = r.text("type");
-      if (type == "press" || type == "move" || type == "release") {
-        r.onlyFields({"x", "y"}, type);
-        ev.kind = Event::Kind::Pointer;
-        ev.pointer.type = type == "press"  ? InputFrame::Pointer::Type::Press
-                          : type == "move" ? InputFrame::Pointer::Type::Move
-                                           : InputFrame::Pointer::Type::Release;
-        ev.pointer.position = {r.number("x"), r.number("y")};
-        read.emplace_back(ev, i);
-      } else if (type == "key" || type == "keydown" || type == "keyup") {
-        r.onlyFields({"key"}, type);
-        const std::string given = r.text("key");
-        auto key = canonicalKeyName(given);
-        if (!key) r.fail("field \"key\": unknown key name \"" + given + "\"");
-        ev.kind = Event::Kind::Key;
-        ev.key = {*key, type != "keyup"};
-        read.emplace_back(ev, i);
-        if (type == "key") {
-          ev.key.down = false;
-          read.emplace_back(ev, i);
-        }
-      } else if (type == "touch") {
-        r.onlyFields({"finger", "phase", "x", "y"}, type);
-        ev.kind = Event::Kind::Touch;
-        ev.touch.fingerId = r.integer("finger", 0);
-        const std::string phase = r.text("phase");
-        auto p = phaseFromName(phase);
-        if (!p) {
-          r.fail("field \"phase\" must be one of began, moved, stationary, ended, canceled (found \"" +
-                 phase + "\")");
-        }
-        ev.touch.phase = *p;
-        ev.touch.position = {r.number("x"), r.number("y")};
-        read.emplace_back(ev, i);
-      } else if (type == "screen") {
-        r.onlyFields({"width", "height"}, type);
-        ev.kind = Event::Kind::Screen;
-        ev.screen = {r.integer("width", 1), r.integer("height", 1)};
-        if (ev.screen.x > 16384 || ev.screen.y > 16384) r.fail("a screen is at most 16384 pixels a side");
-        read.emplace_back(ev, i);
-      } else if (type == "duration") {
-        r.onlyFields({"seconds"}, type);
-        const float seconds = r.number("seconds");
-        if (seconds < 0.0f) r.fail("field \"seconds\" must not be negative");
-        if (!script.durations_.emplace(ev.frame, seconds).second) {
-          r.fail("frame " + std::to_string(ev.frame) + " already has a duration");
-        }
-      } else {
-        r.fail("field \"type\" must be one of press, move, release, key, keydown, keyup, touch, "
-               "screen, duration (found \"" + type + "\")");
-      }
-    }
-
+    for (std::size_t i = 0; i < doc.size(); ++i) readEvent(doc[i], i, read, script.durations_);
     std::stable_sort(read.begin(), read.end(),
                      [](const auto& a, const auto& b) { return a.first.frame < b.first.frame; });
-
-    // Replaying an impossible sequence would hide the author's mistake; refuse it instead.
-    std::optional<std::size_t> pressedAt;
-    std::map<int, std::size_t> fingersDown;
-    std::map<std::string, std::size_t> keysDown;
-    for (const auto& [ev, index] : read) {
-      EventReader r(doc[index], index);
-      switch (ev.kind) {
-        case Event::Kind::Pointer:
-          if (ev.pointer.type == InputFrame::Pointer::Type::Press) {
-            if (pressedAt) {
-              r.fail("press while the press of event " + std::to_string(*pressedAt) +
-                     " is still held");
-            }
-            pressedAt = index;
-          } else if (ev.pointer.type == InputFrame::Pointer::Type::Release) {
-            if (!pressedAt) r.fail("release without a press before it");
-            pressedAt.reset();
-          }
-          break;
-        case Event::Kind::Touch: {
-          auto it = fingersDown.find(ev.touch.fingerId);
-          const std::string finger = "finger " + std::to_string(ev.touch.fingerId);
-          if (ev.touch.phase == Touch::Phase::Began) {
-            if (it != fingersDown.end()) {
-              r.fail(finger + " began again while down since event " + std::to_string(it->second));
-            }
-            fingersDown[ev.touch.fingerId] = index;
-          } else {
-            if (it == fingersDown.end()) {
-              r.fail(finger + " is " + phaseName(ev.touch.phase) + " but not down (no \"began\" before it)");
-            }
-            if (ending(ev.touch.phase)) fingersDown.erase(it);
-          }
-          break;
-        }
-        case Event::Kind::Screen:
-          break;
-        case Event::Kind::Key: {
-          auto it = keysDown.find(ev.key.name);
-          if (ev.key.down) {
-            if (it != keysDown.end()) {
-              r.fail("key \"" + ev.key.name + "\" goes down while held since event " +
-                     std::to_string(it->second));
-            }
-            keysDown[ev.key.name] = index;
-          } else {
-            if (it == keysDown.end()) r.fail("keyup of \"" + ev.key.name + "\" that is not held");
-            keysDown.erase(it);
-          }
-          break;
-        }
-      }
-    }
+    checkOrder(doc, read);
   } catch (const ScriptError& e) {
     return failWith(e.message);
   } catch (const std::exception& e) {
@@ -412,6 +301,120 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
   script.events_.reserve(read.size());
   for (auto& [ev, index] : read) script.events_.push_back(std::move(ev));
   return script;
+}
+
+void ScriptInput::readEvent(const json& e, std::size_t index, Numbered& read, std::map<int, float>& durations) {
+  EventReader r(e, index);
+  if (!e.is_object()) r.fail("must be an object");
+  Event ev;
+  ev.frame = r.integer("frame", 1);
+  const std::string type = r.text("type");
+  if (type == "press" || type == "move" || type == "release") {
+    r.onlyFields({"x", "y"}, type);
+    ev.kind = Event::Kind::Pointer;
+    ev.pointer.type = type == "press"  ? InputFrame::Pointer::Type::Press
+                      : type == "move" ? InputFrame::Pointer::Type::Move
+                                       : InputFrame::Pointer::Type::Release;
+    ev.pointer.position = {r.number("x"), r.number("y")};
+    read.emplace_back(ev, index);
+  } else if (type == "key" || type == "keydown" || type == "keyup") {
+    r.onlyFields({"key"}, type);
+    const std::string given = r.text("key");
+    auto key = canonicalKeyName(given);
+    if (!key) r.fail("field \"key\": unknown key name \"" + given + "\"");
+    ev.kind = Event::Kind::Key;
+    ev.key = {*key, type != "keyup"};
+    read.emplace_back(ev, index);
+    if (type == "key") {
+      ev.key.down = false;
+      read.emplace_back(ev, index);
+    }
+  } else if (type == "touch") {
+    r.onlyFields({"finger", "phase", "x", "y"}, type);
+    ev.kind = Event::Kind::Touch;
+    ev.touch.fingerId = r.integer("finger", 0);
+    const std::string phase = r.text("phase");
+    auto p = phaseFromName(phase);
+    if (!p) {
+      r.fail("field \"phase\" must be one of began, moved, stationary, ended, canceled (found \"" +
+             phase + "\")");
+    }
+    ev.touch.phase = *p;
+    ev.touch.position = {r.number("x"), r.number("y")};
+    read.emplace_back(ev, index);
+  } else if (type == "screen") {
+    r.onlyFields({"width", "height"}, type);
+    ev.kind = Event::Kind::Screen;
+    ev.screen = {r.integer("width", 1), r.integer("height", 1)};
+    if (ev.screen.x > 16384 || ev.screen.y > 16384) r.fail("a screen is at most 16384 pixels a side");
+    read.emplace_back(ev, index);
+  } else if (type == "duration") {
+    r.onlyFields({"seconds"}, type);
+    const float seconds = r.number("seconds");
+    if (seconds < 0.0f) r.fail("field \"seconds\" must not be negative");
+    if (!durations.emplace(ev.frame, seconds).second) {
+      r.fail("frame " + std::to_string(ev.frame) + " already has a duration");
+    }
+  } else {
+    r.fail("field \"type\" must be one of press, move, release, key, keydown, keyup, touch, "
+           "screen, duration (found \"" + type + "\")");
+  }
+}
+
+// Replaying an impossible sequence would hide the author's mistake; refuse it instead.
+void ScriptInput::checkOrder(const json& doc, const Numbered& read) {
+  std::optional<std::size_t> pressedAt;
+  std::map<int, std::size_t> fingersDown;
+  std::map<std::string, std::size_t> keysDown;
+  for (const auto& [ev, index] : read) {
+    EventReader r(doc[index], index);
+    switch (ev.kind) {
+      case Event::Kind::Pointer:
+        if (ev.pointer.type == InputFrame::Pointer::Type::Press) {
+          if (pressedAt) {
+            r.fail("press while the press of event " + std::to_string(*pressedAt) +
+                   " is still held");
+          }
+          pressedAt = index;
+        } else if (ev.pointer.type == InputFrame::Pointer::Type::Release) {
+          if (!pressedAt) r.fail("release without a press before it");
+          pressedAt.reset();
+        }
+        break;
+      case Event::Kind::Touch: {
+        auto it = fingersDown.find(ev.touch.fingerId);
+        const std::string finger = "finger " + std::to_string(ev.touch.fingerId);
+        if (ev.touch.phase == Touch::Phase::Began) {
+          if (it != fingersDown.end()) {
+            r.fail(finger + " began again while down since event " + std::to_string(it->second));
+          }
+          fingersDown[ev.touch.fingerId] = index;
+        } else {
+          if (it == fingersDown.end()) {
+            r.fail(finger + " is " + phaseName(ev.touch.phase) + " but not down (no \"began\" before it)");
+          }
+          if (ending(ev.touch.phase)) fingersDown.erase(it);
+        }
+        break;
+      }
+      case Event::Kind::Screen:
+        break;
+      case Event::Kind::Key: {
+        auto it = keysDown.find(ev.key.name);
+        if (ev.key.down) {
+          if (it != keysDown.end()) {
+            r.fail("key \"" + ev.key.name + "\" goes down while held since event " +
+                   std::to_string(it->second));
+          }
+          keysDown[ev.key.name] = index;
+        } else {
+          if (it == keysDown.end()) r.fail("keyup of \"" + ev.key.name + "\" that is not held");
+          keysDown.erase(it);
+        }
+        break;
+      }
+    }
+  }
 }
 
 void ScriptInput::poll(int frame, InputFrame& out) {

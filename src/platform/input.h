@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <map>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <set>
 #include <string>
@@ -145,6 +146,14 @@ class ScriptInput : public InputSource {
     InputFrame::Key key;
     glm::ivec2 screen{0};
   };
+  // Each event with its index in the file, so that messages can name it.
+  using Numbered = std::vector<std::pair<Event, std::size_t>>;
+  // parse()'s two steps: one file entry into events (or a duration), then the order checks.
+  // Both throw the first problem found, phrased for the script's author.
+  static void readEvent(const nlohmann::json& e, std::size_t index, Numbered& read,
+                        std::map<int, float>& durations);
+  static void checkOrder(const nlohmann::json& doc, const Numbered& read);
+
   std::vector<Event> events_;  // sorted by frame, file order kept within a frame
   std::map<int, float> durations_;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-using test_support::ZoneSpec;
+using test_support::ZoneLayout;
 
 // A chain of three pads a few steps apart, built after the bot started watching: the bot must
 // find them, walk to each, stand still on it until it is paid, and keep books that balance to

@@ -11,7 +11,8 @@
 
 namespace test_support {
 
-struct ZoneSpec {
+// One zone as a level file would lay it out: what it builds, its price, whether it shows, where.
+struct ZoneLayout {
   const char* name;
   game::BuildType type = game::BuildType::ori;
   int typeNum = 0;
@@ -21,7 +22,7 @@ struct ZoneSpec {
   glm::vec3 at{0.0f};
 };
 
-inline game::NewTrigger& buildZone(engine::World& world, engine::GameObject& parent, const ZoneSpec& s) {
+inline game::NewTrigger& buildZone(engine::World& world, engine::GameObject& parent, const ZoneLayout& s) {
   auto& o = world.createObject(s.name, &parent);
   o.setActive(s.active);
   o.setLocalPosition(s.at);

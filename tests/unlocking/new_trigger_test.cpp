@@ -17,7 +17,7 @@
 
 using namespace game;
 using testing_support::GameFixture;
-using test_support::ZoneSpec;
+using test_support::ZoneLayout;
 
 namespace {
 
@@ -49,7 +49,7 @@ class Zones : public GameFixture {
     group->setPosition({40.0f, 0.0f, 40.0f});  // clear of everything the level holds
   }
 
-  NewTrigger& zone(const ZoneSpec& s) { return test_support::buildZone(*world, *group, s); }
+  NewTrigger& zone(const ZoneLayout& s) { return test_support::buildZone(*world, *group, s); }
 
   void go() {
     group->setActive(true);
