@@ -1,11 +1,12 @@
 // The game core: the game root and its callback lists, the template holder, levels, the wallet
-// and the HUD.
+// and the HUD with what it shows when money moves.
 #include "core/game_context.h"
 #include "core/game_module.h"
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
+#include "core/ui_feedback.h"
 #include "core/ui_manager.h"
 
 namespace game {
@@ -17,6 +18,7 @@ extern const GameModule coreModule{
       PrefebNeed::Register(r);
       M_Level::Register(r);
       UI_Manager::Register(r);
+      UI_Feedback::Register(r);
     },
     [] {
       GameContext::world = nullptr;
@@ -24,6 +26,7 @@ extern const GameModule coreModule{
       M_Coin::ResetStatics();
       M_Level::ResetStatics();
       UI_Manager::ResetStatics();
+      UI_Feedback::ResetStatics();
     },
 };
 

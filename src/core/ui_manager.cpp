@@ -1,8 +1,11 @@
 #include "core/ui_manager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/m_coin.h"
+#include "platform/ease.h"
+#include "platform/world.h"
 #include "player/ui_control.h"
 
 namespace game {
@@ -22,8 +25,33 @@ int UI_Manager::DigitCount(int value) {
 }
 
 void UI_Manager::Coin(int value) {
+  target = value;
+  if (!shownOnce || !CoinText) {
+    shownOnce = CoinText.get() != nullptr;
+    counting = false;
+    Show(value);
+    return;
+  }
+  // Counts on from the number on show, so a run of changes never jumps back.
+  countFrom = shown;
+  countTime = 0.0f;
+  counting = countFrom != value;
+}
+
+void UI_Manager::Show(int value) {
+  shown = value;
   if (auto* t = CoinText.get()) t->text = std::to_string(value);
   if (auto* bg = CoinBGImg.get()) bg->size = {CoinBackgroundWidth(value), 60.0f};
+}
+
+void UI_Manager::onFrame() {
+  if (!counting) return;
+  countTime += world().unscaledDeltaTime();
+  const float x = std::min(countTime / CountSeconds, 1.0f);
+  const double eased = engine::evaluateEase(engine::Ease::OutQuad, x);
+  const double shown = static_cast<double>(countFrom) + (static_cast<double>(target) - countFrom) * eased;
+  Show(x >= 1.0f ? target : static_cast<int>(std::llround(shown)));
+  counting = x < 1.0f;
 }
 
 void UI_Manager::CoinScale(glm::vec3 scale) {
@@ -42,6 +70,9 @@ void UI_Manager::ResetStatics() {
   CoinText = nullptr;
   CoinBGImg = nullptr;
   InUI = false;
+  target = countFrom = shown = 0;
+  shownOnce = counting = false;
+  countTime = 0.0f;
 }
 
 void UI_Manager::Register(engine::ComponentRegistry& r) {

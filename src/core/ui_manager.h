@@ -1,5 +1,6 @@
-// The HUD: the coin label and its background that widens with the digits, the level text, the
-// joystick reference, and the flag telling the player controls that a press is on the UI.
+// The HUD: the coin label and its background that widens with the digits (counting up or down
+// to a new balance), the level text, the joystick reference, and the flag telling the player
+// controls that a press is on the UI.
 #pragma once
 
 #include "platform/registry.h"
@@ -21,8 +22,14 @@ class UI_Manager : public engine::Component {
   static inline bool InUI = false;
 
   void Init();
-  // Shows a balance and sizes the coin background to its digit count.
+  // Shows a balance and sizes the coin background to the digits shown. The first balance shows
+  // at once; after that the label counts from what it shows to the new balance over
+  // CountSeconds (the balance itself has already changed).
   static void Coin(int value);
+  static constexpr float CountSeconds = 0.6f;
+  // The balance the label is counting to, and whether it has got there.
+  static int CoinTarget() { return target; }
+  static bool Counting() { return counting; }
   // Sets the local scale of the coin icon (child 0 of the coin label).
   static void CoinScale(glm::vec3 scale);
   static engine::LifeRef CoinIconLife();
@@ -30,8 +37,16 @@ class UI_Manager : public engine::Component {
   static int DigitCount(int value);
   static float CoinBackgroundWidth(int value) { return static_cast<float>(DigitCount(value)) * 27.16f + 50.0f; }
 
+  void onFrame() override;
+
   static void ResetStatics();
   static void Register(engine::ComponentRegistry& r);
+
+ private:
+  static void Show(int value);
+  static inline int target = 0, countFrom = 0, shown = 0;
+  static inline bool shownOnce = false, counting = false;
+  static inline float countTime = 0.0f;
 };
 
 }  // namespace game

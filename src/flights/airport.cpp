@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ui_feedback.h"
 #include "logistics/item_control.h"
 #include "platform/world.h"
 
@@ -42,6 +43,8 @@ bool Airport::AddOri(engine::GameObject* oriItem, const std::vector<glm::vec3>& 
   ++oriNum;
   BreathUI();
   RefreshOilUI();
+  if (oriNum == maxOriNum)
+    if (engine::Image* gauge = Gauge()) UI_Feedback::Filled(gauge->gameObject().position());
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "passengers/check_light.h"
 
+#include "core/ui_feedback.h"
+
 namespace game {
 
 namespace {
@@ -21,6 +23,7 @@ void CheckLight::PeopleComing() { invoke("LightChange", 1.0f); }
 void CheckLight::LightChange() {
   show(redPeo, false);
   show(greenPeo, true);
+  if (greenPeo) UI_Feedback::Filled(greenPeo->position());
   invoke("PeopleCame", 0.6f);
   BagComing();
 }

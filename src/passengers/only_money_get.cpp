@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/m_coin.h"
+#include "core/ui_feedback.h"
 #include "flights/airport_control.h"
 #include "passengers/checked_trigger.h"
 #include "platform/engine.h"
@@ -55,18 +56,20 @@ void OnlyMoneyGet::PickUp(engine::GameObject& player) {
       .path(from, {from, from / 2.0f + glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f)}, 0.5f,
             engine::PathType::CatmullRom, [ref](glm::vec3 p) { if (ref) ref->setLocalPosition(p); }, piece.lifeRef())
       .onComplete([ref, flight, self] {
-        Settle(*flight);
+        const bool paidNow = Settle(*flight);
         if (self) self->SavePile();
+        if (paidNow && ref && ref->parent()) UI_Feedback::Collected(flight->coins, *ref->parent());
         if (ref) ref->setActive(false);
       });
   engine::tweenScale(piece, piece.localScale() * 0.3f, 0.5f);
   world().destroy(piece, 1.0f);
 }
 
-void OnlyMoneyGet::Settle(Flight& f) {
-  if (f.paid) return;
+bool OnlyMoneyGet::Settle(Flight& f) {
+  if (f.paid) return false;
   f.paid = true;
   M_Coin::GetCoin(f.coins);
+  return true;
 }
 
 void OnlyMoneyGet::onSuspend() {

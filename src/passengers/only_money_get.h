@@ -41,7 +41,8 @@ class OnlyMoneyGet : public engine::Component {
     bool paid = false;
   };
   void PickUp(engine::GameObject& player);
-  static void Settle(Flight& f);
+  // Pays a piece's coins unless they were paid already; true when it paid now.
+  static bool Settle(Flight& f);
   // Rewrites the saved count of the pile's owner.
   void SavePile();
 

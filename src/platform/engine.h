@@ -5,6 +5,7 @@
 
 #include "platform/animator.h"
 #include "platform/nav_agent.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/resources.h"

@@ -6,6 +6,7 @@
 #include "platform/animator.h"
 #include "platform/audio_components.h"
 #include "platform/nav_agent.h"
+#include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/tween_animation.h"
 #include "platform/ui.h"
@@ -136,6 +137,7 @@ void registerEngineComponents(ComponentRegistry& r) {
     matField("textureTiling", &Material::textureTiling);
     matField("emission", &Material::emission);
   }
+  r.add<SquashStretch>("SquashStretch").field("amount", &SquashStretch::amount).field("duration", &SquashStretch::duration);
   r.add<Camera>("Camera")
       .field("fieldOfView", &Camera::fieldOfView)
       .field("nearPlane", &Camera::nearPlane)
@@ -174,7 +176,9 @@ void registerEngineComponents(ComponentRegistry& r) {
       .field("fillAmount", &Image::fillAmount)
       .field("faceCamera", &Image::faceCamera)
       .field("raycastTarget", &Image::raycastTarget)
-      .field("cornerRadius", &Image::cornerRadius);
+      .field("cornerRadius", &Image::cornerRadius)
+      .field("outlineColor", &Image::outlineColor)
+      .field("outlineWidth", &Image::outlineWidth);
   r.add<Button>("Button")
       .field("interactable", &Button::interactable)
       .field("calls", &Button::calls)
@@ -185,6 +189,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   registerAnimationComponents(r);
   registerNavigationComponents(r);
   registerTweenAnimationComponents(r);
+  registerParticleComponents(r);
 }
 
 }  // namespace engine

@@ -59,6 +59,10 @@ class Image : public Component {
   bool faceCamera = true;
   bool raycastTarget = true;
   float cornerRadius = 0.5f;  // for "rounded": share of the shorter side's half
+  // A rim around a "rounded" or "circle" sprite, `outlineWidth` wide in the image's own units
+  // (canvas units, or world units for a label): it keeps a light pill readable on a light floor.
+  glm::vec4 outlineColor{0.1f, 0.12f, 0.18f, 1.0f};
+  float outlineWidth = 0.0f;
 };
 
 class Button : public Component {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
+
+#include "platform/world.h"
 
 namespace engine {
 
@@ -27,6 +30,27 @@ std::optional<glm::vec2> Camera::worldToScreen(glm::vec3 point, glm::vec2 screen
     sy = glm::dot(d, up) / (depth * t);
   }
   return glm::vec2((sx + 1.0f) * 0.5f * screen.x, (1.0f - sy) * 0.5f * screen.y);
+}
+
+SquashStretch::SquashStretch() { bindAction("Play", [this] { Play(); }); }
+
+void SquashStretch::Play() { t_ = 0.0f; }
+
+glm::vec3 SquashStretch::drawnScale() const {
+  if (t_ < 0.0f || duration <= 0.0f) return glm::vec3(1.0f);
+  const float x = t_ / duration;
+  // A damped wobble of one and a half swings: down, up, a little down, still. The volume stays
+  // about the same, so the sides bulge as the height drops.
+  const float wobble = -amount * std::exp(-4.0f * x) * std::sin(3.0f * glm::pi<float>() * x) * (1.0f - x);
+  const float height = 1.0f + wobble;
+  const float side = 1.0f / std::sqrt(std::max(height, 0.2f));
+  return {side, height, side};
+}
+
+void SquashStretch::onFrame() {
+  if (t_ < 0.0f) return;
+  t_ += world().deltaTime();
+  if (t_ >= duration) t_ = -1.0f;
 }
 
 }  // namespace engine

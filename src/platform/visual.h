@@ -52,6 +52,27 @@ class Camera : public Component {
   std::optional<glm::vec2> worldToScreen(glm::vec3 point, glm::vec2 screen) const;
 };
 
+// A springy squash and stretch of how an object and what it holds are drawn, about the object's
+// origin: squashed flat first, then stretched tall, settling back within `duration`. Only the
+// drawing changes: the transform (and every collider under it) stays as it is. Play() starts it
+// again from the beginning; it runs on game time.
+class SquashStretch : public Component {
+ public:
+  float amount = 0.2f;     // how far the first squash goes (share of the height)
+  float duration = 0.5f;   // seconds
+
+  SquashStretch();
+  void Play();
+  bool IsPlaying() const { return t_ >= 0.0f; }
+  // The scale the renderer applies on top of the object's own: (1, 1, 1) at rest.
+  glm::vec3 drawnScale() const;
+
+  void onFrame() override;
+
+ private:
+  float t_ = -1.0f;  // seconds since Play, below 0 at rest
+};
+
 // The one directional light; it shines along its object's +z.
 class Light : public Component {
  public:

@@ -62,7 +62,7 @@ bool plausibleFont(const std::vector<std::uint8_t>& d) {
 // file is checked as hostile input: a wrong size, count, number or glyph box means a new bake.
 constexpr char kCacheMagic[8] = {'A', 'I', 'R', 'F', 'O', 'N', 'T', '1'};
 // Part of the key: bumped whenever the bake (glyph set, sizes, field) changes.
-constexpr std::uint64_t kBakeVersion = 1;
+constexpr std::uint64_t kBakeVersion = 2;
 constexpr std::size_t kMaxCacheBytes = 32u << 20;
 constexpr int kMaxAtlasSide = 4096;
 constexpr std::uint32_t kMaxGlyphs = 4096;
@@ -229,6 +229,8 @@ std::optional<Font> Font::bake(const std::filesystem::path& file, const std::vec
   for (std::uint32_t c = 160; c < 256; ++c) codepoints.push_back(c);
   codepoints.push_back(0x2022);  // bullet
   codepoints.push_back(0x20AC);  // euro
+  codepoints.push_back(0x2192);  // right arrow: a shop card's "now -> next"
+  codepoints.push_back(0x2212);  // minus: money paid out
 
   struct Baked {
     std::uint32_t cp;

@@ -9,6 +9,7 @@
 #include "render/gl.h"
 #include "render/hud_pass.h"
 #include "render/label_pass.h"
+#include "render/particles_pass.h"
 #include "render/post_pass.h"
 #include "render/scene.h"
 #include "render/shadow_pass.h"
@@ -32,6 +33,7 @@ struct Renderer::Impl {
 
   ShadowPass shadows;
   WorldPass lit;
+  ParticlePass particles;
   LabelPass labels;
   HudPass hud;
   PostPass post;
@@ -107,6 +109,7 @@ struct Renderer::Impl {
       shadows.draw(frame, instances, meshes, stats);
       lit.draw(frame, scene.light, instances, meshes, textures, shadows.sunMap(), shadows.sunSize(),
                shadows.groundMap(), stats);
+      particles.draw(frame, scene, painter, textures, world, stats);
       labels.draw(frame, scene, *font, painter, textures, world, stats);
       gl::FrontFace(GL_CCW);
     }

@@ -10,6 +10,7 @@ namespace render {
 void SceneView::clear() {
   meshes.clear();
   labels.clear();
+  emitters.clear();
   camera = nullptr;
   light = nullptr;
 }
@@ -38,6 +39,9 @@ struct Walker {
       pose = &poser.poseFor(*animator, dt);
       local = posedModelMatrix(local, *pose);
     }
+    if (const auto* squash = o.getComponent<engine::SquashStretch>(); squash && squash->IsPlaying()) {
+      local = local * glm::scale(glm::mat4(1.0f), squash->drawnScale());
+    }
     const glm::mat4 world = parentWorld * local;
 
     for (const auto& c : o.components()) {
@@ -47,6 +51,8 @@ struct Walker {
         out.labels.push_back({world, &o, text, nullptr, out.labels.size()});
       } else if (const auto* image = dynamic_cast<const engine::Image*>(c.get())) {
         out.labels.push_back({world, &o, nullptr, image, out.labels.size()});
+      } else if (const auto* emitter = dynamic_cast<const engine::ParticleEmitter*>(c.get())) {
+        if (emitter->liveCount() > 0) out.emitters.push_back(emitter);
       } else if (const auto* light = dynamic_cast<const engine::Light*>(c.get())) {
         if (!out.light) {
           out.light = light;

@@ -1,11 +1,13 @@
 // Walks the scene once per frame and turns it into what the GPU passes need: mesh instances
-// with their drawn world matrices (character poses applied), world-space labels, the camera and
-// the light. Reads the scene only; nothing here writes to it. CPU only, so it is testable.
+// with their drawn world matrices (character poses and squash-and-stretch applied), world-space
+// labels, particle emitters, the camera and the light. Reads the scene only; nothing here
+// writes to it. CPU only, so it is testable.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/particles.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
 #include "platform/world.h"
@@ -34,6 +36,7 @@ struct WorldLabel {
 struct SceneView {
   std::vector<MeshInstance> meshes;
   std::vector<WorldLabel> labels;
+  std::vector<const engine::ParticleEmitter*> emitters;  // world emitters with live particles
   const engine::Camera* camera = nullptr;
   glm::mat4 cameraWorld{1.0f};
   const engine::Light* light = nullptr;

@@ -354,6 +354,14 @@ void main() {
     color.rgb = mix(color.rgb, vec3(1.0, 0.98, 0.9), glint * 0.75);
   } else if (kind == 5) {
     a = cover(arrow(p, h));
+  } else if (kind == 7) {
+    // A soft glow: full in the middle, fading out to the rim.
+    float g = clamp(1.0 - length(p) / r, 0.0, 1.0);
+    a = g * g;
+  } else if (kind == 8) {
+    // A four-pointed sparkle.
+    vec2 q = abs(p) / r;
+    a = cover((min(q.x * 4.0 + q.y, q.x + q.y * 4.0) - 1.0) * r * 0.24);
   } else {
     float d = texture(uTexture, vUv).r;
     float w = max(fwidth(d), 1e-4) * 0.75;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "render/particles_pass.h"
+
 namespace render {
 
 namespace {
@@ -55,6 +57,23 @@ glm::vec4 tint(const Placement& p, glm::vec4 c) {
   return c;
 }
 
+// The rim behind a sprite: the same shape grown by `width` on every side.
+void emitOutline(UiDrawList& out, const Placement& where, SpriteKind kind, glm::vec2 center, glm::vec2 half,
+                 float corner, float width, glm::vec4 color) {
+  if (color.a <= 0.002f) return;
+  const glm::vec2 h = half + glm::vec2(width);
+  const glm::vec2 corners[4] = {center - h, {center.x + h.x, center.y - h.y}, center + h, {center.x - h.x, center.y + h.y}};
+  UiVertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = where.frame.at(place(where, corners[i]));
+    v[i].local = corners[i] - center;
+    v[i].color = color;
+    v[i].params = {h, corner + width, 2.0f};
+    v[i].extra = {static_cast<float>(kind), 0.0f};
+  }
+  out.quad(std::string(), v);
+}
+
 void emitImage(UiDrawList& out, const Placement& where, const engine::Image& image, glm::vec2 min, glm::vec2 max,
                glm::vec4 color) {
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
@@ -86,6 +105,10 @@ void emitImage(UiDrawList& out, const Placement& where, const engine::Image& ima
   const float radial = image.fillMethod == engine::FillMethod::Radial ? fill : 2.0f;
   const std::string texture = kind == SpriteKind::Texture ? image.sprite : std::string();
   const glm::vec4 c = tint(where, color);
+  if (image.outlineWidth > 0.0f && image.fillMethod == engine::FillMethod::None &&
+      (kind == SpriteKind::Rounded || kind == SpriteKind::Circle)) {
+    emitOutline(out, where, kind, center, half, third, image.outlineWidth, tint(where, image.outlineColor * glm::vec4(1, 1, 1, color.a)));
+  }
 
   const glm::vec2 corners[4] = {{qMin.x, qMin.y}, {qMax.x, qMin.y}, {qMax.x, qMax.y}, {qMin.x, qMax.y}};
   const glm::vec2 uvs[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
@@ -174,6 +197,9 @@ struct CanvasBuilder {
     if (const auto* text = o.getComponent<engine::Text>()) {
       emitText(out, where, font, *text, rect.min, rect.max, text->fontSize * o.localScale().y);
     }
+    if (const auto* emitter = o.getComponent<engine::ParticleEmitter>(); emitter && emitter->liveCount() > 0) {
+      appendParticles(*emitter, {frame.at(rect.center()), glm::mat3(frame.right, frame.up, glm::vec3(0.0f)), frame.right, frame.up}, out);
+    }
     visitChildren(o);
     effects.resize(effects.size() - pushed);
   }
@@ -228,6 +254,8 @@ SpriteKind spriteKindOf(const std::string& sprite) {
   if (sprite == "ring") return SpriteKind::Ring;
   if (sprite == "coin") return SpriteKind::Coin;
   if (sprite == "arrow") return SpriteKind::Arrow;
+  if (sprite == "glow") return SpriteKind::Glow;
+  if (sprite == "star") return SpriteKind::Star;
   return SpriteKind::Texture;
 }
 

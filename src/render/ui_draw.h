@@ -1,9 +1,9 @@
-// Turns the UI model into textured quads: every active canvas (by sort order) with its images
-// and texts in hierarchy order, and the world-space labels as camera-facing billboards. Sprite
-// shapes ("rounded", "circle", "ring", "coin", "arrow") are drawn as distance functions in the
-// UI shader, so they stay crisp at any size; other sprite names are PNG textures. Buttons
-// squash and darken while pressed (a springy presentation-only effect) and grey out when not
-// interactable. CPU only: the renderer uploads the list.
+// Turns the UI model into textured quads: every active canvas (by sort order) with its images,
+// texts and particles in hierarchy order, and the world-space labels as camera-facing
+// billboards. Sprite shapes ("rounded", "circle", "ring", "coin", "arrow", "glow", "star") are
+// drawn as distance functions in the UI shader, so they stay crisp at any size; other sprite
+// names are PNG textures. Buttons squash and darken while pressed (a springy presentation-only
+// effect) and grey out when not interactable. CPU only: the renderer uploads the list.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@
 
 namespace render {
 
-enum class SpriteKind { Texture = 0, Rounded = 1, Circle = 2, Ring = 3, Coin = 4, Arrow = 5, Text = 6 };
+enum class SpriteKind { Texture = 0, Rounded = 1, Circle = 2, Ring = 3, Coin = 4, Arrow = 5, Text = 6, Glow = 7, Star = 8 };
 
 // Sprite names the shader draws itself; anything else (including "") is a texture name.
 SpriteKind spriteKindOf(const std::string& sprite);

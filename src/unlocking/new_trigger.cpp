@@ -6,6 +6,7 @@
 
 #include "core/game_context.h"
 #include "core/m_coin.h"
+#include "core/ui_feedback.h"
 #include "flights/airport_control.h"
 #include "platform/object_tweens.h"
 #include "platform/physics.h"
@@ -61,6 +62,7 @@ void popIn(engine::GameObject& o, glm::vec3 pivot) {
   o.setLocalPosition(p + (at - p) * kFrom);
   engine::tweenScale(o, scale, 0.35f).setEase(engine::Ease::OutBack);
   engine::tweenLocalPosition(o, at, 0.35f).setEase(engine::Ease::OutBack);
+  UI_Feedback::Built(o, pivot);
 }
 
 }  // namespace
@@ -279,7 +281,9 @@ void NewTrigger::onTriggerStay(engine::Collider& other) {
   // One tick a payment, a little higher with each over the run, so thirty do not grate.
   world().audio().play("coin_tick", 0.6f, 1.0f + 0.015f * static_cast<float>(std::min(payTicks++, 24)));
   PlayerMove* pm = PlayerMove::playerMove;
-  if (M_Coin::Coin() >= payCount && needMoney >= payCount) {
+  const bool whole = M_Coin::Coin() >= payCount && needMoney >= payCount;
+  UI_Feedback::Paid(whole ? payCount : 1, *pad);
+  if (whole) {
     M_Coin::GetCoin(-payCount);
     for (int i = 0; i < payCount; ++i) {
       --needMoney;

@@ -4,6 +4,7 @@
 
 #include "core/game_context.h"
 #include "core/m_coin.h"
+#include "core/ui_feedback.h"
 #include "platform/ease.h"
 #include "upgrades/extend.h"
 #include "upgrades/level_up_manager.h"
@@ -192,6 +193,7 @@ void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
   world().audio().play("purchase");
   Extend::ChangeValue(LevelUpManager::allLevel, k, k == kCapacity ? 0 : c, level + 1);
   OnUIRefresh();
+  if (engine::Button* card = ButtonOf(k)) UI_Feedback::Bought(card->gameObject());
 }
 
 void LevelUpUI::Register(engine::ComponentRegistry& r) {

@@ -180,6 +180,7 @@ TEST_F(GameFixture, every_frame_runs_the_developer_key_poll_once) {
   EXPECT_EQ(M_Main::s_OnApplicationUpdate.Count(), 1u);
   steps(10);
   EXPECT_EQ(M_Coin::Coin(), 4000);
+  steps(40);  // the label counts up to the new balance
   EXPECT_EQ(UI_Manager::CoinText->text, "4000");
 }
 

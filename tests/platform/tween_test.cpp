@@ -2,33 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <glm/gtx/norm.hpp>
 
-// Counts heap allocations so a test can show that a frame of updates makes none. Weak, so that
-// a stronger replacement elsewhere in the test program wins (the count then stays at zero and
-// the test that relies on it skips itself).
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Sanitizer builds keep their own allocator (replacing it would break their new/delete pairing
-// checks); the counting test skips itself there.
-#if !defined(__SANITIZE_ADDRESS__)
-__attribute__((weak)) void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-__attribute__((weak)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((weak)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/allocations.h"
 
 namespace {
 
@@ -565,9 +545,7 @@ TEST_F(Tweens, killing_the_tweens_of_a_target_leaves_the_others_running) {
 }
 
 TEST_F(Tweens, a_frame_of_thousands_of_running_tweens_allocates_nothing) {
-  const long before = g_allocations.load();
-  { volatile auto probe = std::make_unique<int>(1); (void)probe; }
-  if (g_allocations.load() == before) GTEST_SKIP() << "allocation counting unavailable";
+  if (!test_support::allocationsCounted()) GTEST_SKIP() << "allocation counting unavailable";
 
   tweens.reserve(3000, 200);
   float sinkF = 0.0f;
@@ -584,9 +562,9 @@ TEST_F(Tweens, a_frame_of_thousands_of_running_tweens_allocates_nothing) {
   }
   tweens.update(0.016f);
 
-  const long start = g_allocations.load();
+  const long start = test_support::allocations();
   run(60, 0.016f);
-  EXPECT_EQ(g_allocations.load() - start, 0);
+  EXPECT_EQ(test_support::allocations() - start, 0);
   EXPECT_EQ(tweens.activeCount(), 3000u);
   EXPECT_TRUE(logLines.empty());
 }

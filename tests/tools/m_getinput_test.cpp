@@ -43,6 +43,7 @@ TEST_F(GameFixture, c_grants_a_thousand_coins_a_press_with_the_wallets_display) 
   start(&keys);
   steps(7);
   EXPECT_EQ(M_Coin::Coin(), 4000);
+  steps(40);  // the label counts up to the new balance
   EXPECT_EQ(UI_Manager::CoinText->text, "4000");
 }
 

@@ -92,7 +92,7 @@ TEST_F(ShopFixture, a_first_purchase_pays_raises_the_level_and_rechecks_every_bu
   EXPECT_TRUE(button(2).interactable);
   ui().LevelUpBtnOnClick(0, 2);  // planeSpeed, 500
   EXPECT_EQ(M_Coin::Coin(), 500);
-  EXPECT_EQ(UI_Manager::CoinText->text, "500");
+  EXPECT_EQ(UI_Manager::CoinTarget(), 500) << "the label counts down to it";
   EXPECT_EQ(LevelUpManager::allLevel[2][0], 1);
   EXPECT_EQ(world->prefs().getInt("planeSpeed0"), 1);
   EXPECT_EQ(levelText(2), "Level2");
