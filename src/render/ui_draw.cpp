@@ -4,7 +4,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
-#include "render/particles_pass.h"
+#include "render/particle_quads.h"
 
 namespace render {
 
