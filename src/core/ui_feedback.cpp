@@ -21,7 +21,7 @@ constexpr float kBump = 0.14f;
 constexpr float kLaunchGap = 0.06f;
 // Where the numbers stand over what they belong to, in world units.
 const glm::vec3 kOverPlayer(0.0f, 2.4f, 0.0f);
-const glm::vec3 kOverPad(0.0f, 0.9f, 0.0f);
+const glm::vec3 kOverPad(0.0f, 2.0f, 0.0f);  // above the pad's price
 
 float alphaAt(float age, float life) {
   const float fadeFrom = life * 0.55f;
@@ -149,6 +149,7 @@ void UI_Feedback::AddNumber(int amount, int sign, const engine::GameObject& anch
   slot->at = anchor.position();
   if (engine::Text* t = slot->text.get()) {
     t->text = signedText(sign, slot->sum);
+    t->color = sign > 0 ? gainColor : spendColor;
     t->gameObject().setActive(true);
   }
   PlaceNumber(*slot);
@@ -312,6 +313,8 @@ void UI_Feedback::Register(engine::ComponentRegistry& r) {
       .field("siteBurst", &UI_Feedback::siteBurst)
       .field("glow", &UI_Feedback::glow)
       .field("sparkle", &UI_Feedback::sparkle)
+      .field("gainColor", &UI_Feedback::gainColor)
+      .field("spendColor", &UI_Feedback::spendColor)
       .check([](const UI_Feedback& f, engine::LayoutCheck& out) {
         if (!engine::Ui::canvasOf(f.gameObject())) out.problem("", "must lie under a canvas (its numbers are placed on it)");
         for (const auto& [field, box] : {std::pair{"numbers", f.numbers.get()}, std::pair{"coins", f.coins.get()}}) {

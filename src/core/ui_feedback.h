@@ -32,6 +32,8 @@ class UI_Feedback : public engine::Component {
   engine::Ref<engine::ParticleEmitter> siteBurst;  // world: confetti for a site that pops in
   engine::Ref<engine::ParticleEmitter> glow;       // world: a light or a gauge that fills
   engine::Ref<engine::ParticleEmitter> sparkle;    // canvas: a bought shop card
+  glm::vec4 gainColor{1.0f, 0.82f, 0.25f, 1.0f};   // "+N": money gold
+  glm::vec4 spendColor{1.0f, 0.48f, 0.42f, 1.0f};  // "−N"
 
   static inline UI_Feedback* instance = nullptr;
 
