@@ -316,17 +316,24 @@ void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm
                     glm::vec3 cameraRight, glm::vec3 cameraUp, UiDrawList& out) {
   // Depth along the view, not distance: the parts of a panel that faces the camera (its
   // background, a gauge on it, a label) lie at one depth and draw in hierarchy order, however
-  // far from the panel's centre they sit.
+  // far from the panel's centre they sit. A panel is a tree of objects with a UiRect: all of it
+  // sorts at its root's depth, so a parent scaled unevenly (a plane squashed as it leaves) that
+  // pushes a label a little behind its backdrop cannot send it under the backdrop.
   const glm::vec3 forward = glm::cross(cameraRight, cameraUp);
   const bool hasForward = glm::dot(forward, forward) > 1e-12f;
+  const glm::vec3 ahead = hasForward ? glm::normalize(forward) : glm::vec3(0.0f);
   std::vector<std::pair<float, const WorldLabel*>> order;
   order.reserve(labels.size());
   for (const WorldLabel& l : labels) {
-    const glm::vec3 to = glm::vec3(l.world[3]) - cameraPosition;
-    order.emplace_back(hasForward ? glm::dot(to, glm::normalize(forward)) : glm::length(to), &l);
+    glm::vec3 at(l.world[3]);
+    const engine::GameObject* root = l.object;
+    while (root && root->parent() && root->parent()->getComponent<engine::UiRect>()) root = root->parent();
+    if (root && root != l.object) at = root->position();
+    const glm::vec3 to = at - cameraPosition;
+    order.emplace_back(hasForward ? glm::dot(to, ahead) : glm::length(to), &l);
   }
   std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    // Farthest first; a label and its children (the same spot) keep hierarchy order.
+    // Farthest first; the parts of one panel keep hierarchy order.
     if (std::abs(a.first - b.first) > 1e-3f) return a.first > b.first;
     return a.second->order < b.second->order;
   });
