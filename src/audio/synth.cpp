@@ -107,12 +107,28 @@ struct Noise {
   }
 };
 
-float waveAt(Wave w, float phase, float pulseWidth) {
+// A hard edge rounded off over a sample on either side (the polynomial band-limited step), so
+// saws and squares do not fold their overtones back down into whistles on high notes. `t` is
+// the phase since the edge, `dt` the phase step of one sample.
+float edge(float t, float dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0f;
+  }
+  if (t > 1.0f - dt) {
+    t = (t - 1.0f) / dt;
+    return t * t + t + t + 1.0f;
+  }
+  return 0.0f;
+}
+
+float waveAt(Wave w, float phase, float pulseWidth, float dt) {
   switch (w) {
     case Wave::Sine: return sineTable().at(phase);
     case Wave::Triangle: return 1.0f - 4.0f * std::abs(phase - 0.5f);
-    case Wave::Square: return phase < pulseWidth ? 1.0f : -1.0f;
-    case Wave::Saw: return 2.0f * phase - 1.0f;
+    case Wave::Square:
+      return (phase < pulseWidth ? 1.0f : -1.0f) + edge(phase, dt) - edge(wrap01(phase + 1.0f - pulseWidth), dt);
+    case Wave::Saw: return 2.0f * phase - 1.0f - edge(phase, dt);
     case Wave::Noise: return 0.0f;
   }
   return 0.0f;
@@ -168,9 +184,9 @@ void renderLayer(const Layer& l, std::vector<float>& out, std::size_t at, int ra
         index *= indexFall;
         modPhase = wrap01(modPhase + f * l.fmRatio * kDt);
       }
-      s = waveAt(l.wave, p, l.pulseWidth);
+      s = waveAt(l.wave, p, l.pulseWidth, f * kDt);
       if (l.detune != 0.0f) {
-        s = 0.5f * (s + waveAt(l.wave, phase2, l.pulseWidth));
+        s = 0.5f * (s + waveAt(l.wave, phase2, l.pulseWidth, f * detune * kDt));
         phase2 = wrap01(phase2 + f * detune * kDt);
       }
       phase = wrap01(phase + f * kDt);

@@ -10,8 +10,8 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -30,7 +30,7 @@ enum class AudioBus : std::uint8_t { Effects, Music };
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
-  // Short, for the log: "OpenAL Soft on Built-in Audio", "recording (silent)".
+  // Short, for the log: "OpenAL on OpenAL Soft", "recording (silent)".
   virtual std::string describe() const = 0;
   virtual int voiceCount() const = 0;
   // The name's clip number from now on; false when the device has no sound of that name.
@@ -228,7 +228,7 @@ class Audio {
   glm::vec3 listener_{0.0f}, right_{1.0f, 0.0f, 0.0f};
   bool hasListener_ = false;
   float master_ = 1.0f;
-  std::array<float, 2> busGain_{0.8f, 0.45f};
+  std::array<float, 2> busGain_{0.9f, 0.55f};
   float duck_ = 1.0f;  // the music's fade now
   bool ducked_ = false, muted_ = false, paused_ = false;
   float limiter_ = 1.0f;

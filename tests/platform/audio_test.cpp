@@ -116,10 +116,10 @@ TEST_F(AudioService, positional_sounds_fade_gently_with_distance_and_lean_to_the
   };
   const Case cases[] = {{{0, 0, 10}, 1.0f, 0}, {{28, 0, 0}, 0.5f, 1}, {{-56, 0, 0}, 0.25f, -1}};
   for (const auto& c : cases) {
-    audio.playAt("thud", c.at, 1.0f);
+    audio.playAt("thud", c.at, 0.5f);  // soft enough to stay under the limiter
     frame();
     const auto r = records().back();
-    EXPECT_NEAR(r.volume / audio.busGain(AudioBus::Effects), c.gain, 1e-3f) << c.at.x;
+    EXPECT_NEAR(r.volume / (0.5f * audio.busGain(AudioBus::Effects)), c.gain, 1e-3f) << c.at.x;
     EXPECT_EQ((r.pan > 0.01f) - (r.pan < -0.01f), c.side) << c.at.x;
     EXPECT_LE(std::abs(r.pan), 0.6f);
   }
