@@ -240,8 +240,7 @@ bool AirportControl::AddOilForFirst(engine::GameObject* oil) {
 }
 
 float AirportControl::BackTime() const {
-  const int level = LevelUpManager::Level(LevelUpName::planeSpeed, classNum);
-  return static_cast<float>(level) * -0.2f + 20.0f;
+  return BackTimeAt(LevelUpManager::Level(LevelUpName::planeSpeed, classNum));
 }
 
 void AirportControl::Register(engine::ComponentRegistry& r) {

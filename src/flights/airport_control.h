@@ -56,6 +56,8 @@ class AirportControl : public engine::Component {
   void PlayerInForward(glm::vec3 pos);
   // Flight time in seconds, shorter with the planeSpeed upgrade.
   float BackTime() const;
+  // The flight time of the wing's planes at a planeSpeed level, in seconds.
+  static float BackTimeAt(int level) { return static_cast<float>(level) * -0.2f + 20.0f; }
 
   int AirportsCount() const { return airportsCount; }
   Airport* FirstPlane() const;

@@ -17,7 +17,7 @@ PlayerHand* PlayerHand::OfPlayer(const engine::GameObject& playerRoot) {
 
 PlayerHand::PlayerHand() { bindAction("Sorting", [this] { Sorting(); }); }
 
-int PlayerHand::MaxItmeNum() { return 2 + LevelUpManager::Level(LevelUpName::capacity, 0); }
+int PlayerHand::MaxItmeNum() { return MaxItmeNumAt(LevelUpManager::Level(LevelUpName::capacity, 0)); }
 
 void PlayerHand::GetItem(engine::GameObject* item) {
   if (!item) return;

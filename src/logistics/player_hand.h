@@ -26,6 +26,7 @@ class PlayerHand : public engine::Component {
   int HandItemNum() const { return static_cast<int>(gameObject().childCount()); }
   // 2 + the airport-wide carry capacity level (kept at class index 0).
   static int MaxItmeNum();
+  static int MaxItmeNumAt(int capacityLevel) { return 2 + capacityLevel; }
   bool CanGet() const { return HandItemNum() < MaxItmeNum(); }
   bool CanPut() const { return HandItemNum() > 0; }
 

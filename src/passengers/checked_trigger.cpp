@@ -43,8 +43,7 @@ float CheckedTrigger::Threshold() const {
   // A damaged store could hold any level; outside 0..3 the threshold would reach 0 (a check-in
   // every frame) or below.
   const int stored = World().prefs().getInt(LevelUpManager::Key(static_cast<int>(LevelUpName::checker), classNum));
-  const int level = std::clamp(stored, 0, LevelUpManager::MaxLevel);
-  return static_cast<float>(level) * -0.1f + 1.0f;
+  return ThresholdAt(std::clamp(stored, 0, LevelUpManager::MaxLevel));
 }
 
 bool CheckedTrigger::Boards() const { return airport && airport->IsWaitCus(); }
@@ -66,9 +65,9 @@ void CheckedTrigger::onFrame() {
       return;
     }
     if (Boards()) {
-      const float level = static_cast<float>(LevelUpManager::Level(LevelUpName::checker, classNum));
+      const int level = LevelUpManager::Level(LevelUpName::checker, classNum);
       const float dt = world().deltaTime();
-      interval += dt * (ai ? level / 3.0f : 0.0f) + dt * (playerIn ? 1.0f : 0.0f);
+      interval += dt * (ai ? ClerkRateAt(level) : 0.0f) + dt * (playerIn ? 1.0f : 0.0f);
       const float threshold = Threshold();
       if (playerIn && player) player->OpenAndChangeCheckProgressBar(interval / threshold);
       if (ai) ai->OpenAndChangeCheckProgressBar(interval / threshold);

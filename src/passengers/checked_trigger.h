@@ -46,6 +46,10 @@ class CheckedTrigger : public engine::Component {
   std::string MoneyKey() const { return "CheckMoney" + std::to_string(classNum); }
   // The check-in threshold in seconds, from the stored checker level (used within 0..3).
   float Threshold() const;
+  // The check-in progress a passenger needs at a checker level, and what the hired clerk adds
+  // to it a second (the player adds 1).
+  static float ThresholdAt(int level) { return static_cast<float>(level) * -0.1f + 1.0f; }
+  static float ClerkRateAt(int level) { return static_cast<float>(level) / 3.0f; }
 
   // One money piece, flying in from above cusTrans 1.5 s from now.
   void InsMoney(engine::GameObject& cusTrans);

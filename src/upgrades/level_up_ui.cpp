@@ -7,6 +7,7 @@
 #include "core/ui_feedback.h"
 #include "platform/ease.h"
 #include "upgrades/extend.h"
+#include "upgrades/level_up_effect.h"
 #include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 
@@ -147,6 +148,8 @@ void LevelUpUI::RefreshButton(engine::Button& button, int k) {
   engine::GameObject* price = childOf(o, 2);
   engine::GameObject* levelLabel = childOf(o, 3);
   engine::GameObject* marker = childOf(o, 4);
+  // What the next level does, on cards that have room for it (child 5).
+  setText(childOf(o, 5), UpgradeEffect(k, level, prices ? static_cast<int>(prices->size()) : level));
   if (prices && level >= 0 && level < static_cast<int>(prices->size())) {
     const int cost = (*prices)[static_cast<std::size_t>(level)];
     const bool can = shownBalance >= cost;

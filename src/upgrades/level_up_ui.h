@@ -1,6 +1,7 @@
 // The shop panel on the HUD, shared by every shop zone: child 0 is the Manager shop's panel,
 // child 1 the HR shop's. Each of the six buttons shows its upgrade's next level and price and
-// buys it. Button children: 2 the price label, 3 the level label, 4 the affordability marker.
+// buys it. Button children: 2 the price label, 3 the level label, 4 the affordability marker,
+// and where there is a child 5, its text says what the next level does (level_up_effect.h).
 //
 // A purchase is checked again when it is clicked (balance, level, a panel that was refreshed at
 // all), and the panel refreshes by itself when the balance changes while it is open. Panels
