@@ -87,7 +87,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   std::string screen, frames, seeds;
   cli.add_flag("--headless", o.headless, "Run without a window (needs --frames)");
   cli.add_option("--frames", frames, "Frames to run, then exit");
-  cli.add_option("--fps", o.fps, "Frames per second of a headless run, or of a window replaying --input")->check(CLI::PositiveNumber);
+  cli.add_option("--fps", o.fps, "Frames per second of a headless run, or of a window replaying --input (above 0, at most 1000)")->check(CLI::PositiveNumber);
   cli.add_option("--physics-step", o.physicsStep, "Seconds per physics step")->check(CLI::Range(0.001f, 1.0f));
   cli.add_option("--screen", screen, "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
   cli.add_option("--data-dir", o.dataDir, "Folder for saved data (default $XDG_DATA_HOME/airport)");
@@ -111,7 +111,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--seeds", seeds,
                  "With --autoplay: play once per seed (1-5, or 1,3,7), each from DIR/seed-N of --data-dir DIR, "
                  "and write a summary table and one chart of all runs");
-  cli.add_option("--check-level", o.checkLevel, "Validate level files and report every problem")->expected(1, -1);
+  // The files are the run's plain arguments, so flags may stand before, between or after them
+  // (an option taking a list would take the flag after it for a file).
+  bool checkLevel = false;
+  cli.add_flag("--check-level", checkLevel, "Validate the level files given and report every problem");
+  cli.add_option("files", o.checkLevel, "Level files for --check-level");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -123,13 +127,21 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     exitCode = kExitUsage;
     return std::nullopt;
   };
+  if (checkLevel && o.checkLevel.empty()) return refuse("--check-level needs one or more level files");
+  if (!checkLevel && !o.checkLevel.empty())
+    return refuse("unexpected argument \"" + o.checkLevel.front().string() + "\" (level files go with --check-level)");
+  // Frames are counted as input scripts count them, up to 2^31 - 1.
   if (!frames.empty()) {
-    auto n = wholeNumber(frames, 0, LLONG_MAX);
-    if (!n) return refuse("--frames: expected a whole number from 0 to " + std::to_string(LLONG_MAX) + ", got \"" + frames + "\"");
+    auto n = wholeNumber(frames, 0, INT_MAX);
+    if (!n) return refuse("--frames: expected a whole number from 0 to " + std::to_string(INT_MAX) + ", got \"" + frames + "\"");
     o.frames = *n;
   }
-  // The range checks above let NaN through (every comparison with it is false).
-  if (!std::isfinite(o.fps)) return refuse("--fps: expected a positive number, got " + std::to_string(o.fps));
+  // NaN passes every range check (each comparison with it is false), so finiteness first.
+  if (!std::isfinite(o.fps) || o.fps > kMaxFps)
+    return refuse("--fps: expected a number above 0 and at most " + std::to_string(static_cast<int>(kMaxFps)) +
+                  ", got " + std::to_string(o.fps));
+  if (cli.count("--data-dir") > 0 && o.dataDir.empty())
+    return refuse("--data-dir: expected a folder, got an empty path (leave the flag out for the per-user folder)");
   if (!std::isfinite(o.physicsStep)) return refuse("--physics-step: expected a number from 0.001 to 1");
   if (!screen.empty()) {
     const auto x = screen.find_first_of("xX");
@@ -152,7 +164,12 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (!o.dump.empty() || !o.record.empty() || !o.input.empty()) return refuse("--seeds cannot be combined with --dump, --record or --input");
     o.seeds = std::move(*list);
   }
-  if (o.autoplay && o.frames <= 0) o.frames = static_cast<long long>(std::ceil(o.minutes * 60.0 * o.fps));
+  if (o.autoplay && o.frames <= 0) {
+    const double n = std::ceil(o.minutes * 60.0 * o.fps);
+    if (n > INT_MAX) return refuse("--minutes " + std::to_string(o.minutes) + " at --fps " + std::to_string(o.fps) +
+                                   " is more than " + std::to_string(INT_MAX) + " frames");
+    o.frames = static_cast<long long>(n);
+  }
   if (o.headless && o.frames <= 0 && o.checkLevel.empty() && o.input.empty()) {
     std::cerr << "airport: --headless needs --frames N (N > 0), or an --input recording\n";
     exitCode = kExitUsage;
@@ -163,7 +180,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     exitCode = kExitUsage;
     return std::nullopt;
   }
-  for (const auto& [flag, path] : {std::pair{"--dump", o.dump}, {"--screenshot", o.screenshot}, {"--report", o.report}}) {
+  for (const auto& [flag, path] : {std::pair{"--dump", o.dump}, {"--screenshot", o.screenshot}, {"--report", o.report},
+                                   {"--record", o.record}}) {
     if (path.empty()) continue;
     if (auto problem = outputProblem(path); !problem.empty())
       return refuse(std::string(flag) + ": cannot write " + path.string() + ": " + problem);
@@ -200,6 +218,10 @@ nlohmann::json dumpWorld(engine::World& world) {
           {"log", world.log().lines()},
           {"resources", world.resources().dir().string()},
           {"scene", scene}};
+}
+
+std::string dumpText(engine::World& world) {
+  return dumpWorld(world).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 namespace {
@@ -251,7 +273,7 @@ int finish(const Options& options, engine::World& world, const Recording& record
   if (!saved) std::cerr << "airport: the progress of this run was NOT saved: " << world.prefs().lastError() << "\n";
   if (!options.dump.empty()) {
     std::string error;
-    if (!engine::atomicWriteFile(options.dump, dumpWorld(world).dump(2) + "\n", &error)) {
+    if (!engine::atomicWriteFile(options.dump, dumpText(world), &error)) {
       std::cerr << "airport: cannot write the dump " << options.dump << ": " << error << "\n";
       code = 1;
     }
@@ -260,9 +282,10 @@ int finish(const Options& options, engine::World& world, const Recording& record
   return saved ? code : kExitNotSaved;
 }
 
-// SIGTERM and SIGINT end a headless run the way closing the window ends a windowed one: the
-// frame in progress completes, then the run finishes and saves as usual. A second signal ends
-// the process at once (saves are written so that even that loses at most the last change).
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) end a headless run the way closing the window
+// ends a windowed one: the frame in progress completes, then the run finishes and saves as
+// usual. A second signal ends the process at once (saves are written so that even that loses at
+// most the last change).
 class StopSignals {
  public:
   StopSignals() {
@@ -271,12 +294,10 @@ class StopSignals {
     sa.sa_handler = [](int sig) { caught_ = sig; };
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESETHAND;
-    sigaction(SIGTERM, &sa, &oldTerm_);
-    sigaction(SIGINT, &sa, &oldInt_);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &sa, &old_[i]);
   }
   ~StopSignals() {
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGINT, &oldInt_, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
@@ -286,8 +307,9 @@ class StopSignals {
   int exitCode(int code) const { return caught_ ? 128 + caught_ : code; }
 
  private:
+  static constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
   static inline volatile std::sig_atomic_t caught_ = 0;
-  struct sigaction oldTerm_ {}, oldInt_ {};
+  struct sigaction old_[std::size(kSignals)] {};
 };
 
 }  // namespace
@@ -383,6 +405,10 @@ int runAutoplay(const Options& options) {
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return kExitUsage;
+  if (auto problem = host::displayProblem(); !problem.empty()) {
+    std::cerr << "airport: " << problem << "\n";
+    return kExitUsage;
+  }
   auto world = start(options, nullptr);
   if (!world) return 1;
   Recording recording;
@@ -427,6 +453,9 @@ int checkLevels(const std::vector<std::filesystem::path>& files, const std::file
 }
 
 int run(int argc, char** argv) {
+  // A closed pipe (stdout piped into a program that quit) fails the write instead of ending
+  // the run unsaved.
+  std::signal(SIGPIPE, SIG_IGN);
   int code = 0;
   auto options = parseOptions(argc, argv, code);
   if (!options) return code;

@@ -19,6 +19,7 @@ namespace app {
 // problems, or a file asked for could not be written at the end; 3 the bot's books do not
 // balance; 128 + N a headless run stopped by signal N (SIGINT, SIGTERM) after saving.
 constexpr int kExitUsage = 2;     // a bad flag, an unreadable input file, an output path that cannot be written
+constexpr float kMaxFps = 1000.0f;  // the highest --fps
 constexpr int kExitNotSaved = 4;  // the run's final save failed: its progress is lost
 
 struct Options {
@@ -56,6 +57,9 @@ GameConfig gameConfig(const Options& options, engine::InputSource* input);
 // The dump a run writes at exit: preferences, frames, time, haptic pulses, log, resources and
 // the scene (each object with its component kinds).
 nlohmann::json dumpWorld(engine::World& world);
+// The dump as the file holds it; bytes that are not UTF-8 (a log line quoting a damaged file)
+// are written as U+FFFD.
+std::string dumpText(engine::World& world);
 
 int runHeadless(const Options& options);
 // The bot plays `minutes` of game time and writes its report (and an SVG chart beside it); exits

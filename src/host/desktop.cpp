@@ -93,12 +93,10 @@ struct Window::Impl {
   }
 
   bool open(const WindowOptions& options, std::string* error) {
-#if defined(__linux__)
-    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-      *error = "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless";
+    if (auto problem = displayProblem(); !problem.empty()) {
+      *error = problem;
       return false;
     }
-#endif
     // A touch arrives once, as touch events; the mouse never pretends to be a finger.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -268,6 +266,20 @@ struct Window::Impl {
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
+
+std::string displayProblem() {
+#if defined(__linux__)
+  if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    return "no display available (neither DISPLAY nor WAYLAND_DISPLAY is set); use --headless";
+#endif
+  // Started once here and left running (SDL counts the starts), so the window's own start
+  // finds it ready.
+  static const std::string problem = [] {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return std::string();
+    return std::string("no display available (") + SDL_GetError() + "); use --headless";
+  }();
+  return problem;
+}
 
 std::unique_ptr<Window> Window::open(engine::World& world, const WindowOptions& options, std::string* error) {
   auto impl = std::make_unique<Impl>(world);

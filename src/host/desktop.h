@@ -32,6 +32,11 @@ struct WindowOptions {
   bool sound = false;
 };
 
+// Why no window can open here (no display, or one that cannot be reached), or empty. Cheap to
+// ask again; a game checks it before it starts, so that a run that cannot show anything writes
+// nothing.
+std::string displayProblem();
+
 // Opens the window and runs the world in it. Mouse button 0 is the primary press; touches come
 // as touches with small finger ids (SDL's mouse events synthesised from touches are dropped);
 // keys by name. Keeps world.setScreenSize() equal to the drawable size. Returns the process

@@ -19,6 +19,13 @@ namespace engine {
 std::optional<nlohmann::json> parseUntrustedJson(std::string_view text, int maxDepth,
                                                  bool allowComments, std::string* error);
 
+// Whether `s` is well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF),
+// which JSON text must be.
+bool validUtf8(std::string_view s);
+// `s` if it is at most `limit` bytes long, else as much of it as fits with "..." after it, cut
+// between characters (of valid UTF-8) rather than inside one.
+std::string cutText(std::string_view s, std::size_t limit);
+
 // The value of a JSON integer within [min, max]; nullopt for anything else (a fraction, a
 // string, an integer out of range).
 std::optional<long long> jsonInteger(const nlohmann::json& j, long long min = LLONG_MIN,

@@ -55,15 +55,6 @@ double floatForJson(float value) {
   return value;
 }
 
-bool validUtf8(const std::string& s) {
-  try {
-    (void)nlohmann::json(s).dump();
-    return true;
-  } catch (const nlohmann::json::exception&) {
-    return false;
-  }
-}
-
 using Values = std::map<std::string, PrefValue, std::less<>>;
 using Raw = std::map<std::string, std::string, std::less<>>;
 using Sections = std::vector<std::pair<std::string, std::string>>;
@@ -557,8 +548,7 @@ bool PrefsStore::flush() {
     return true;
   }
   if (!retryQuarantine()) {
-    lastError_ = "not saving " + path_.string() + ": an unreadable file is still in the way";
-    note(lastError_);
+    failed("not saving " + path_.string() + ": an unreadable file is still in the way");
     return false;
   }
   std::error_code ec;
@@ -571,14 +561,21 @@ bool PrefsStore::flush() {
   // direction that would leave the backup older than the main file.
   if (!storage_->replaceFile(bak, content, &error) || !storage_->replaceFile(path_, content, &error) ||
       !storage_->commit(&error)) {
-    lastError_ = std::move(error);
-    note("save failed, will retry: " + lastError_);
+    failed(std::move(error));
     return false;
   }
+  if (!lastError_.empty()) note("saved again after failing: " + path_.string());
   lastError_.clear();
   dirty_ = false;
   sinceDirty_ = 0.0f;
   return true;
+}
+
+void PrefsStore::failed(std::string error) {
+  // A folder that stays read-only fails every few seconds for the whole session: the log hears
+  // of it once, and again only when the reason changes.
+  if (error != lastError_) note("save failed, will retry: " + error);
+  lastError_ = std::move(error);
 }
 
 void PrefsStore::tick(float unscaledSeconds) {

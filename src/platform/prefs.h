@@ -97,8 +97,9 @@ class PrefsStore {
   void deleteKey(std::string_view key);
   void deleteAll();
 
-  // Writes the store to disk if anything changed. On failure: logs the path and the reason,
-  // stays dirty (tick() retries after another interval) and leaves the old files intact.
+  // Writes the store to disk if anything changed. On failure: logs the path and the reason (once
+  // while the reason stays the same), stays dirty (tick() retries after another interval) and
+  // leaves the old files intact.
   bool flush();
   bool dirty() const { return dirty_; }
   // Why the latest flush failed.
@@ -125,6 +126,7 @@ class PrefsStore {
   template <class T>
   const T* typed(std::string_view key, const char* typeName) const;
   void markDirty();
+  void failed(std::string error);
   void note(const std::string& line) const;
   bool loadFile(const std::filesystem::path& file, bool& missing);
   void applyRules();

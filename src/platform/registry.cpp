@@ -50,9 +50,7 @@ std::string FieldCodec<float>::expected(const Json& j) {
 }
 
 std::string describeJson(const Json& j) {
-  std::string s = j.dump();
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
+  return cutText(j.dump(-1, ' ', false, Json::error_handler_t::replace), 40);
 }
 
 std::optional<std::string> referencePath(const Json& j, LoadContext& ctx) {

@@ -13,8 +13,23 @@
 
 namespace engine {
 
+namespace {
+
+// A relative data folder is taken from the working directory once, here: the paths built from it
+// then mean the same to every service, the save files' own relative paths included.
+WorldConfig withAbsoluteDataDir(WorldConfig config) {
+  std::error_code ec;
+  if (!config.dataDir.empty() && config.dataDir.is_relative()) {
+    auto absolute = std::filesystem::absolute(config.dataDir, ec);
+    if (!ec) config.dataDir = std::move(absolute);
+  }
+  return config;
+}
+
+}  // namespace
+
 World::World(WorldConfig config)
-    : config_(std::move(config)),
+    : config_(withAbsoluteDataDir(std::move(config))),
       // JSON save files live in their own folder, so wiping them never touches the preferences.
       files_(std::make_unique<Files>(config_.dataDir.empty() ? config_.dataDir : config_.dataDir / "saves",
                                      config_.storage ? *config_.storage : posixStorage())),

@@ -50,7 +50,7 @@ struct WorldConfig {
   float maxFrameStep = 1.0f / 3.0f;  // longest frame the loop accepts; backlog beyond is dropped
   float frameDuration = 1.0f / 60.0f;  // used by step() without an argument (headless runs)
   glm::ivec2 screenSize{1080, 1920};
-  std::filesystem::path dataDir;      // empty: no preferences file (memory only)
+  std::filesystem::path dataDir;      // empty: no preferences file (memory only); made absolute
   Storage* storage = nullptr;         // where saves become durable; null: POSIX files. Not owned
   PrefRules prefsRules = nullptr;     // how the game reads its saved keys (PrefsStore::setKeyRules)
   std::filesystem::path resourceDir;  // empty: found at run time (findResourceDir)

@@ -55,6 +55,10 @@ class PlayerMove : public engine::Component {
   void onCreate() override;
   void onFrame() override;
   void onPhysicsStep() override;
+  // The static goes with its object, so nobody reads a player that was destroyed.
+  void onDestroyed() override {
+    if (playerMove == this) playerMove = nullptr;
+  }
 
   static void ResetStatics() { playerMove = nullptr; }
   static void Register(engine::ComponentRegistry& r);

@@ -36,6 +36,9 @@ class UI_Control : public engine::Component {
   int creationOrder() const override { return -1; }
   void onFirstFrame() override;
   void onFrame() override;
+  void onDestroyed() override {
+    if (ui_Control == this) ui_Control = nullptr;
+  }
 
   // For tests and the renderer.
   glm::vec3 RingPosition() const;

@@ -1,6 +1,7 @@
 #include "upgrades/level_up_ui.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "core/game_context.h"
 #include "core/m_coin.h"
@@ -188,7 +189,9 @@ void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
     prefs.setInt(timesKey, 0);
     prefs.flush();
   }
-  prefs.setInt(timesKey, prefs.getInt(timesKey) + 1);
+  // The count of purchases stops at the int limit instead of wrapping round to below zero.
+  const int times = prefs.getInt(timesKey);
+  prefs.setInt(timesKey, times < INT_MAX ? times + 1 : times);
 
   world().log().write(std::to_string(c) + (k == kCapacity ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
                       std::to_string(level));

@@ -47,6 +47,9 @@ class LevelUpUI : public engine::Component {
   int creationOrder() const override { return -1; }
   void onCreate() override;
   void onFrame() override;
+  void onDestroyed() override {
+    if (instance == this) instance = nullptr;
+  }
 
   static void ResetStatics() { instance = nullptr; }
   static void Register(engine::ComponentRegistry& r);

@@ -101,6 +101,10 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
       {{"--headless", "--frames", "5", "--input", "/dev/zero"}},
       {{"--headless", "--frames", "5", "--dump", (dir / "missing" / "dump.json").string()}},
       {{"--headless", "--frames", "5", "--dump", dir.string()}},
+      {{"--headless", "--frames", "2147483648"}},
+      {{"--headless", "--frames", "5", "--fps", "1e30"}},
+      {{"--headless", "--autoplay", "--minutes", "10", "--fps", "1e30", "--report", (dir / "r.json").string()}},
+      {{"--headless", "--autoplay", "--minutes", "90000", "--fps", "1000", "--report", (dir / "r.json").string()}},
   };
   for (auto& c : cases) {
     auto args = c.args;
@@ -114,6 +118,60 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), R"({"version":1,"ints":{"Coin":42},"floats":{},"strings":{}})");
+}
+
+// An empty --data-dir is a mistake, not the per-user folder; a windowed run without a display
+// stops before it writes anything.
+TEST_F(AppRun, an_empty_data_dir_and_a_missing_display_write_nothing) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--headless", "--frames", "5", "--data-dir", "", "--scene", scene}), app::kExitUsage);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("--data-dir"), std::string::npos);
+
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  ::unsetenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const std::string savedWayland = wayland ? wayland : "";
+  ::unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
+  const int code = run({"--frames", "5", "--data-dir", (dir / "data").string()});
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (display) ::setenv("DISPLAY", saved.c_str(), 1);
+  if (wayland) ::setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+  if (std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "SDL_VIDEODRIVER chooses a display of its own";
+  EXPECT_EQ(code, app::kExitUsage) << err;
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "nothing was written";
+}
+
+// Level files are plain arguments: a flag between --check-level and them is a flag, not a file.
+TEST_F(AppRun, check_level_takes_its_files_wherever_the_flags_stand) {
+  const std::string level = std::string(AIRPORT_SOURCE_DIR) + "/resources/templates/Level1.json";
+  for (const auto& args : {std::vector<std::string>{"--check-level", "--data-dir", dir.string(), level},
+                           std::vector<std::string>{"--check-level", level, "--data-dir", dir.string()}}) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(args), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("1 level file(s) OK"), std::string::npos) << out;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--check-level"}), app::kExitUsage);
+  EXPECT_EQ(run({level}), app::kExitUsage);
+  testing::internal::GetCapturedStderr();
+}
+
+// The log may quote a damaged file byte for byte; the dump still writes, as valid JSON.
+TEST_F(AppRun, the_dump_replaces_bytes_that_are_not_utf8) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  write("data/prefs.json", "\xff");
+  ASSERT_EQ(run({"--headless", "--frames", "3", "--scene", scene, "--data-dir", data.string(), "--dump",
+                 (dir / "d.json").string()}),
+            0);
+  const auto d = readJson(dir / "d.json");
+  bool quoted = false;
+  for (const auto& line : d["log"]) quoted = quoted || line.get<std::string>().find("\xef\xbf\xbd") != std::string::npos;
+  EXPECT_TRUE(quoted) << d["log"].dump();
 }
 
 }  // namespace
@@ -313,8 +371,9 @@ TEST_F(RecordReplay, a_recording_that_cannot_be_written_fails_before_the_session
                  "--dump", (dir / "dump.json").string()}),
             2);
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("cannot write the recording " + bad.string()), std::string::npos) << err;
+  EXPECT_NE(err.find("--record: cannot write " + bad.string()), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(dir / "dump.json")) << "no session ran";
+  EXPECT_FALSE(fs::exists(dir / "data" / "prefs.json")) << "nothing was written before the check";
 
   // A script without durations is no recording: a headless run then needs --frames.
   const fs::path script = write("script.json", R"([{"frame": 2, "type": "key", "key": "C"}])");

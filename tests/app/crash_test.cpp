@@ -190,21 +190,29 @@ TEST_F(Crash, the_books_stay_whole_in_every_flushed_state_through_a_chain_of_kil
   EXPECT_GT(last, 1000) << "the bot earned nothing";
 }
 
-TEST_F(Crash, sigterm_ends_a_headless_run_with_its_progress_saved) {
-  const fs::path dump = scratch / "dump.json";
-  auto a = args(40000);
-  a.insert(a.end(), {"--dump", dump.string()});
-  Child c = spawn(a);
-  // Wait for a first flush, so the game is surely running.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (coinsOnDisk(data) <= 1000 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ::kill(c.pid, SIGTERM);
-  EXPECT_EQ(wait(c), 128 + SIGTERM);
-  const auto d = nlohmann::json::parse(readBytes(dump));
-  EXPECT_LT(d["frames"].get<long long>(), 40000);
-  EXPECT_GT(d["prefs"]["Coin"].get<int>(), 1000);
-  EXPECT_EQ(coinsOnDisk(data), d["prefs"]["Coin"].get<int>()) << "the last coins reached the disk";
+TEST_F(Crash, sigterm_and_sighup_end_a_headless_run_with_its_progress_saved_and_sigpipe_does_not) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all(data);
+    const fs::path dump = scratch / "dump.json";
+    fs::remove(dump);
+    auto a = args(40000);
+    a.insert(a.end(), {"--dump", dump.string()});
+    Child c = spawn(a);
+    // Wait for a first flush, so the game is surely running.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (coinsOnDisk(data) <= 1000 && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // A closed pipe is not a reason to stop.
+    ::kill(c.pid, SIGPIPE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(c.pid, sig);
+    EXPECT_EQ(wait(c), 128 + sig);
+    const auto d = nlohmann::json::parse(readBytes(dump));
+    EXPECT_LT(d["frames"].get<long long>(), 40000);
+    EXPECT_GT(d["prefs"]["Coin"].get<int>(), 1000);
+    EXPECT_EQ(coinsOnDisk(data), d["prefs"]["Coin"].get<int>()) << "the last coins reached the disk";
+  }
 }
 
 TEST_F(Crash, a_run_whose_final_save_fails_says_so_and_exits_with_its_own_code) {

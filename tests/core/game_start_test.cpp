@@ -4,10 +4,15 @@
 #include <climits>
 #include <tuple>
 
+#include "app/autoplay.h"
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "core/ui_manager.h"
+#include "passengers/wait_checked.h"
+#include "player/player_move.h"
+#include "player/ui_control.h"
+#include "upgrades/level_up_ui.h"
 #include "support/game_fixture.h"
 
 using namespace game;
@@ -196,6 +201,38 @@ TEST_F(GameFixture, a_missing_level_template_is_logged_and_the_root_scene_keeps_
   EXPECT_EQ(M_Main::main->level->Instance(), nullptr);
   steps(5);
   EXPECT_EQ(world->frameCount(), 10);
+}
+
+// Statics that name one object of the scene are cleared with it: the level replaced by one that
+// fails to load leaves no player behind, and neither do the HUD's controls once destroyed. The
+// bot reads them every frame.
+TEST(LevelReplaced, statics_naming_destroyed_objects_are_cleared_and_the_bot_plays_on) {
+  test_support::ScratchFolder scratch;
+  app::Autoplay bot;
+  app::GameConfig config;
+  config.dataDir = scratch.path();
+  config.input = &bot;
+  std::string error;
+  auto world = app::startGame(config, error);
+  ASSERT_TRUE(world) << error;
+  bot.attach(*world);
+  for (int i = 0; i < 10; ++i) world->step();
+  ASSERT_NE(PlayerMove::playerMove, nullptr);
+  ASSERT_NE(LevelUpUI::instance, nullptr);
+  ASSERT_NE(UI_Control::ui_Control, nullptr);
+  M_Main::main->level->levelName = "NoSuchLevel";
+  M_Main::main->level->OnLevelChange(true);
+  for (int i = 0; i < 60 * 11; ++i) world->step();  // the old level goes after ten seconds
+  EXPECT_EQ(M_Main::main->level->Instance(), nullptr);
+  EXPECT_EQ(PlayerMove::playerMove, nullptr);
+  EXPECT_EQ(WaitChecked::instance, nullptr);
+  world->destroy(LevelUpUI::instance->gameObject());
+  world->destroy(UI_Control::ui_Control->gameObject());
+  for (int i = 0; i < 5; ++i) world->step();
+  EXPECT_EQ(LevelUpUI::instance, nullptr);
+  EXPECT_EQ(UI_Control::ui_Control, nullptr);
+  world.reset();
+  app::resetGameStatics();
 }
 
 TEST_F(GameFixture, level_change_replaces_the_instance_and_destroys_the_old_after_ten_seconds) {

@@ -624,17 +624,21 @@ TEST_P(PrefsFailedFlush, keeps_the_data_dirty_and_the_old_file_intact) {
     EXPECT_EQ(name.find(".tmp"), std::string::npos) << "temp file left: " << name;
   }
 
-  // tick retries after another full interval, not every frame.
+  // tick retries after every full interval; the same failure is logged once, not every time
+  // (a read-only folder would grow the log by a line every few seconds for the whole session).
   const std::size_t lines = log.lines().size();
-  store.tick(3.0f);
+  for (int i = 0; i < 20; ++i) store.tick(3.0f);
   EXPECT_TRUE(store.dirty());
-  EXPECT_EQ(log.lines().size(), lines + 1);
-  store.tick(1.0f);
-  EXPECT_EQ(log.lines().size(), lines + 1);
+  EXPECT_EQ(log.lines().size(), lines) << logText();
 
+  // Not every frame: the first retry after the obstacle goes comes a full interval after the
+  // last failed one.
   fs::remove(blocked);
+  store.tick(1.0f);
+  EXPECT_TRUE(store.dirty());
   store.tick(2.0f);
   EXPECT_FALSE(store.dirty());
+  EXPECT_TRUE(logHas("saved again")) << logText();
   PrefsStore again;
   again.open(file(), log, storage());
   EXPECT_EQ(again.getInt("Coin"), 900);

@@ -66,7 +66,7 @@ TEST_F(LevelFiles, every_problem_names_the_file_the_object_and_the_field) {
     ASSERT_FALSE(issues.empty()) << c.json;
     const std::string text = issues.front().format();
     EXPECT_EQ(text.rfind(path.string(), 0), 0u) << text;
-    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text << "\nexpected: " << c.expected;
   }
 }
 
@@ -178,6 +178,13 @@ TEST_F(LevelFiles, hostile_values_and_shapes_are_refused_with_a_message_naming_t
       {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":1,"other":"../A"}]}]})",
        "A: Probe.other: \"../A\" from \"A\" climbs above the file's root object \"A\""},
       {std::string(engine::Resources::kMaxFileBytes + 1, ' '), "is larger than the limit of 8 MiB"},
+      {R"({"objects":[{"name":"A","position":[100001,0,0]}]})", "within +-100000"},
+      {R"({"objects":[{"name":"A","components":[{"type":"Light","color":[0,0,-3.4e38]}]}]})",
+       "Light.color: expected list of 3 numbers within +-100000"},
+      // A value quoted in a message is cut between characters: 34 letters and then euro signs.
+      {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":")" + std::string(34, 'a') +
+           "\u20ac\u20ac\u20ac\"}]}]}",
+       "got \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa..."},
   };
   for (const auto& c : cases) {
     const auto path = file("level.json", c.json);
@@ -185,7 +192,7 @@ TEST_F(LevelFiles, hostile_values_and_shapes_are_refused_with_a_message_naming_t
     ASSERT_FALSE(issues.empty()) << c.json.substr(0, 200);
     const std::string text = issues.front().format();
     EXPECT_EQ(text.rfind(path.string(), 0), 0u) << text;
-    EXPECT_NE(text.find(c.expected), std::string::npos) << text;
+    EXPECT_NE(text.find(c.expected), std::string::npos) << text << "\nexpected: " << c.expected;
   }
   EXPECT_TRUE(world->resources().check(file("level.json", nested(30))).empty()) << "64 levels of JSON";
   const auto folder = world->resources().check(dir / "templates");

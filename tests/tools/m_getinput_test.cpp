@@ -128,6 +128,24 @@ TEST_F(GameFixture, a_data_folder_inside_an_assets_folder_keeps_its_screenshots)
   EXPECT_TRUE(std::filesystem::is_directory(data / "airport_Screenshot" / "1080x1920"));
 }
 
+// A relative --data-dir: the folder made and the path the capture writes to are one place.
+TEST_F(GameFixture, a_relative_data_folder_puts_screenshots_where_the_capture_writes_them) {
+  data = std::filesystem::relative(scratch / "rel", std::filesystem::current_path());
+  ASSERT_TRUE(data.is_relative());
+  start();
+  std::filesystem::path requested;
+  world->capture().setBackend([&](const std::filesystem::path& p) {
+    requested = p;
+    return true;
+  });
+  M_GetInput::TakeScreenshot();
+  world->capture().endOfFrame();
+  ASSERT_FALSE(requested.empty());
+  EXPECT_TRUE(requested.is_absolute()) << requested;
+  EXPECT_TRUE(std::filesystem::is_directory(requested.parent_path())) << requested;
+  EXPECT_TRUE(std::filesystem::equivalent(requested.parent_path(), scratch / "rel" / "airport_Screenshot" / "1080x1920"));
+}
+
 TEST_F(GameFixture, a_screenshot_folder_that_cannot_be_made_takes_nothing_and_stays_paused) {
   Keys keys;
   keys.at = {{2, "P"}};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <climits>
+
 #include "core/m_coin.h"
 #include "core/ui_manager.h"
 #include "logistics/player_hand.h"
@@ -105,6 +107,14 @@ TEST_F(ShopFixture, a_first_purchase_pays_raises_the_level_and_rechecks_every_bu
   ui().LevelUpBtnOnClick(0, 0);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 2);
   EXPECT_EQ(M_Coin::Coin(), 200);
+}
+
+TEST_F(ShopFixture, the_count_of_purchases_stops_at_the_int_limit) {
+  begin();
+  world->prefs().setInt("LevelUpTimes0", INT_MAX);
+  ui().Show(0, 0);
+  ui().LevelUpBtnOnClick(0, 0);
+  EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), INT_MAX);
 }
 
 TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
