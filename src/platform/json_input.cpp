@@ -1,8 +1,8 @@
 #include "platform/json_input.h"
 
 #include <cfloat>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 namespace engine {
