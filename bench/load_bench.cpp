@@ -71,7 +71,8 @@ static void BM_LoadSceneReferences(benchmark::State& state) {
   std::filesystem::remove(file);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_LoadSceneReferences)->ArgName("objects")->RangeMultiplier(4)->Range(1000, 64000)
+// Up to 32k: twice that would pass the level files' 8 MiB limit.
+BENCHMARK(BM_LoadSceneReferences)->ArgName("objects")->RangeMultiplier(4)->Range(1000, 32000)
     ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 // Many root objects in one scene file, loaded into a fresh world each time.
