@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/animator.h"
@@ -8,9 +9,11 @@
 #include "platform/nav_agent.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
+#include "platform/resources.h"
 #include "platform/tween_animation.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
+#include "platform/world.h"
 
 namespace engine {
 
@@ -110,9 +113,17 @@ void registerEngineComponents(ComponentRegistry& r) {
                   {"capsule", Shape::Capsule},
                   {"cone", Shape::Cone},
                   {"plane", Shape::Plane}})
+      .field("model", &MeshRenderer::model)
       .field("roundness", &MeshRenderer::roundness)
       .field("castShadows", &MeshRenderer::castShadows)
-      .field("visible", &MeshRenderer::visible);
+      .field("visible", &MeshRenderer::visible)
+      .check([](const MeshRenderer& m, LayoutCheck& out) {
+        if (m.model.empty()) return;
+        const auto file = m.world().resources().dir() / "models" / (m.model + ".json");
+        if (!Resources::validTemplateName(m.model) || !std::filesystem::exists(file)) {
+          out.problem("model", "no model \"" + m.model + "\" (no " + file.string() + ")");
+        }
+      });
   // Material fields live one level down in code but flat in level data.
   {
     KindInfo& k = const_cast<KindInfo&>(*r.find("MeshRenderer"));

@@ -27,6 +27,9 @@ class MeshRenderer : public Component {
  public:
   Shape shape = Shape::Box;
   Material material;
+  // A model from resources/models/<name>.json, drawn instead of `shape`: in its own units (not
+  // the unit cube), its tinted parts in `material.color`.
+  std::string model;
   float roundness = 0.15f;  // RoundedBox corner radius, as a share of the smallest side
   bool castShadows = true;
   bool visible = true;

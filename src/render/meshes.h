@@ -26,6 +26,9 @@ struct MeshVertex {
   glm::vec2 uv{0.0f};
   glm::vec3 corner{0.0f};    // rounded shapes: the inner corner (each axis -1, 0 or +1)
   glm::vec3 face{0.0f};      // rounded boxes: the flat face this vertex belongs to (uv projection)
+  // Models' paint: rgb the part's colour (occlusion baked in), a how much the instance's colour
+  // tints it. The built-in shapes are white and fully tinted: the instance's colour alone.
+  glm::u8vec4 color{255, 255, 255, 255};
 };
 
 struct MeshData {
