@@ -19,6 +19,7 @@
 #include "platform/resources.h"
 #include "platform/ui.h"
 #include "host/desktop.h"
+#include "render/models.h"
 
 namespace app {
 
@@ -437,6 +438,16 @@ int checkLevels(const std::vector<std::filesystem::path>& files, const std::file
   registerGameKinds(world.registry());
   int problems = 0;
   for (const auto& f : files) {
+    // Model files (resources/models) are part lists for the renderer, checked by its reader.
+    if (f.parent_path().filename() == "models") {
+      std::string error;
+      const auto text = engine::readFileLimited(f, 1 << 20, &error);
+      if (!text || !render::parseModel(*text, "models/" + f.filename().string(), &error)) {
+        std::cout << error << "\n";
+        ++problems;
+      }
+      continue;
+    }
     const auto issues = world.resources().check(f);
     // Problems inside templates that the file places were logged while loading them.
     for (const auto& line : world.log().lines()) std::cout << line << "\n";

@@ -168,6 +168,10 @@ void MeshBuilder::box(glm::vec3 size) { roundedBox(size, 0.0f, 0); }
 void MeshBuilder::roundedBox(glm::vec3 size, float radius, int arc) {
   const glm::vec3 half = 0.5f * glm::abs(size);
   radius = std::clamp(radius, 0.0f, std::min({half.x, half.y, half.z}));
+  if (radius > 0.0f && detailSegments(arc, detail_, 1) == 1) {
+    chamferedBox(half, radius);
+    return;
+  }
   // Each face is a grid over the two half-arcs at its edges (the other half lies on the
   // neighbouring face) and the flat part between them.
   const int k = radius > 0.0f ? std::max(1, detailSegments(arc, detail_, 1) / 2) : 0;
@@ -199,6 +203,60 @@ void MeshBuilder::roundedBox(glm::vec3 size, float radius, int arc) {
         const glm::vec3 a = g(i, j), b = g(i + 1, j), c = g(i + 1, j + 1), d = g(i, j + 1);
         tris.push_back({{a, b, c}});
         tris.push_back({{a, c, d}});
+      }
+    }
+  }
+  finishPart(tris);
+}
+
+// One segment per quarter: the flat faces, a bevel strip along each edge and a triangle at
+// each corner (44 triangles), wound outwards from the box's centre.
+void MeshBuilder::chamferedBox(glm::vec3 half, float r) {
+  const glm::vec3 inner = half - glm::vec3(r);
+  // The corner of face `axis` nearest the box corner of signs `k`.
+  const auto facePoint = [&](int axis, glm::vec3 k) {
+    glm::vec3 p = k * inner;
+    p[axis] = k[axis] * half[axis];
+    return p;
+  };
+  std::vector<Tri> tris;
+  const auto add = [&](glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0.0f) std::swap(b, c);
+    tris.push_back({{a, b, c}});
+  };
+  const float signs[2] = {-1.0f, 1.0f};
+  for (int axis = 0; axis < 3; ++axis) {
+    const int p = (axis + 1) % 3, q = (axis + 2) % 3;
+    for (float s1 : signs) {
+      for (float s2 : signs) {
+        // Face `axis`, side s1: its rectangle (once per side).
+        if (s2 > 0.0f) {
+          glm::vec3 k[4];
+          const float kp[4] = {-1, 1, 1, -1}, kq[4] = {-1, -1, 1, 1};
+          for (int i = 0; i < 4; ++i) {
+            k[i][axis] = s1;
+            k[i][p] = kp[i];
+            k[i][q] = kq[i];
+          }
+          add(facePoint(axis, k[0]), facePoint(axis, k[1]), facePoint(axis, k[2]));
+          add(facePoint(axis, k[0]), facePoint(axis, k[2]), facePoint(axis, k[3]));
+        }
+        // The edge along `axis` between faces p (side s1) and q (side s2).
+        glm::vec3 lo(0.0f), hi(0.0f);
+        lo[axis] = -1.0f;
+        hi[axis] = 1.0f;
+        lo[p] = hi[p] = s1;
+        lo[q] = hi[q] = s2;
+        add(facePoint(p, lo), facePoint(p, hi), facePoint(q, hi));
+        add(facePoint(p, lo), facePoint(q, hi), facePoint(q, lo));
+      }
+    }
+  }
+  for (float sx : signs) {
+    for (float sy : signs) {
+      for (float sz : signs) {
+        const glm::vec3 k(sx, sy, sz);
+        add(facePoint(0, k), facePoint(1, k), facePoint(2, k));
       }
     }
   }

@@ -32,6 +32,7 @@ class MeshBuilder {
   int detail() const { return detail_; }
   // What the next parts are placed by and painted with.
   void setTransform(const glm::mat4& m) { transform_ = m; }
+  const glm::mat4& transform() const { return transform_; }
   void setPaint(const PartPaint& paint) { paint_ = paint; }
 
   // A surface of revolution about +y: `profile` holds (radius, height) points from bottom to
@@ -63,6 +64,7 @@ class MeshBuilder {
     glm::vec3 p[3];
   };
   void finishPart(const std::vector<Tri>& tris);
+  void chamferedBox(glm::vec3 half, float radius);
 
   int detail_ = 0;
   glm::mat4 transform_{1.0f};

@@ -18,7 +18,7 @@ using Kind = ModelPart::Kind;
 
 const std::map<std::string, Kind, std::less<>> kKinds = {
     {"box", Kind::Box},         {"roundedBox", Kind::RoundedBox}, {"lathe", Kind::Lathe},
-    {"extrude", Kind::Extrude}, {"panel", Kind::Panel},           {"capsule", Kind::Capsule},
+    {"extrude", Kind::Extrude}, {"panel", Kind::Panel},  {"disc", Kind::Disc},         {"capsule", Kind::Capsule},
     {"sphere", Kind::Sphere},
     {"cylinder", Kind::Cylinder}};
 
@@ -97,7 +97,7 @@ ModelPart readPart(const Json& j, Reader& r) {
   }
   const auto shape = j.find("shape");
   if (shape == j.end() || !shape->is_string() || !kKinds.count(shape->get<std::string>())) {
-    r.fail("shape", "expected one of box, roundedBox, lathe, extrude, panel, capsule, sphere, cylinder, got " +
+    r.fail("shape", "expected one of box, roundedBox, lathe, extrude, panel, disc, capsule, sphere, cylinder, got " +
                         (shape == j.end() ? std::string("nothing") : shape->dump()));
     return part;
   }
@@ -156,6 +156,19 @@ void addPart(MeshBuilder& b, const ModelPart& p) {
       const glm::vec2 h = 0.5f * glm::vec2(p.size);
       const glm::vec2 quad[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
       b.extrude(quad, 0.0f, 0.0f);
+      break;
+    }
+    case Kind::Disc: {
+      // Lying flat, facing up: a polygon in the xz plane.
+      const int n = detailSegments(p.sides, b.detail(), std::min(p.sides, 6));
+      std::vector<glm::vec2> ring;
+      for (int i = 0; i < n; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        ring.emplace_back(p.radius * std::cos(a), p.radius * std::sin(a));
+      }
+      const glm::mat4 lying = b.transform() * glm::rotate(glm::mat4(1.0f), glm::radians(-90.0f), glm::vec3(1, 0, 0));
+      b.setTransform(lying);
+      b.extrude(ring, 0.0f, 0.0f);
       break;
     }
     case Kind::Capsule: b.capsule(p.radius, p.height, p.sides); break;

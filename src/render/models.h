@@ -15,10 +15,10 @@
 namespace render {
 
 struct ModelPart {
-  enum class Kind { Box, RoundedBox, Lathe, Extrude, Panel, Capsule, Sphere, Cylinder };
+  enum class Kind { Box, RoundedBox, Lathe, Extrude, Panel, Disc, Capsule, Sphere, Cylinder };
   Kind kind = Kind::Box;
   glm::vec3 size{1.0f};           // box, roundedBox; panel: x by y, facing +z
-  float radius = 0.5f;            // roundedBox corners, capsule, sphere, cylinder
+  float radius = 0.5f;            // roundedBox corners, disc, capsule, sphere, cylinder
   float height = 1.0f;            // capsule, cylinder
   std::vector<glm::vec2> points;  // lathe profile (radius, y) or extrude outline (x, y)
   float depth = 0.1f, bevel = 0.0f;  // extrude

@@ -18,6 +18,7 @@ namespace {
   "layout(location = 9) in vec4 iColor;\n"                                    \
   "layout(location = 10) in vec4 iUv;\n"                                      \
   "layout(location = 11) in vec4 iShape;\n"                                   \
+  "layout(location = 12) in vec4 aColor;\n"                                   \
   "vec3 localPosition() {\n"                                                  \
   "  return aPosition + aCorner * (0.5 - iShape.xyz) + aNormal * iShape.xyz;\n" \
   "}\n"
@@ -82,7 +83,8 @@ void main() {
   }
   vec4 world = model * vec4(local, 1.0);
   vUv = uv * iUv.xy + iUv.zw;
-  vColor = iColor;
+  // A model's parts keep their own colour, or take the instance's as much as they are tinted.
+  vColor = vec4(aColor.rgb * mix(vec3(1.0), iColor.rgb, aColor.a), iColor.a);
   // Both maps are orthographic views, so their coordinates interpolate exactly.
 #ifdef GROUND
   vShade = (uGroundMatrix * world).xy * 0.5 + 0.5;

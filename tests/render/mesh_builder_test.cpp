@@ -57,6 +57,7 @@ const glm::vec2 kNotch[] = {{0, 0}, {1, 0}, {1, 1}, {0.5f, 0.4f}, {0, 1}};  // c
 const ShapeCase kCases[] = {
     {"box", [](MeshBuilder& b) { b.box({1, 2, 3}); }, {-0.5f, -1, -1.5f}, {0.5f, 1, 1.5f}},
     {"roundedBox", [](MeshBuilder& b) { b.roundedBox({2, 1, 1}, 0.2f, 4); }, {-1, -0.5f, -0.5f}, {1, 0.5f, 0.5f}},
+    {"chamfered box", [](MeshBuilder& b) { b.roundedBox({2, 1, 1}, 0.2f, 1); }, {-1, -0.5f, -0.5f}, {1, 0.5f, 0.5f}},
     {"lathe", [](MeshBuilder& b) { b.lathe(kProfile, 8); }, {-0.35f, 0, -0.35f}, {0.35f, 0.8f, 0.35f}},
     {"capsule", [](MeshBuilder& b) { b.capsule(0.25f, 2.0f, 8); }, {-0.25f, -1, -0.25f}, {0.25f, 1, 0.25f}},
     {"sphere", [](MeshBuilder& b) { b.sphere(0.5f, 8); }, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},

@@ -80,6 +80,6 @@ TEST(Models, every_shipped_model_builds_within_its_triangle_budget) {
     // The set pieces stand once or a few times per wing; everything else many times.
     const std::size_t budget = name.rfind("set_", 0) == 0 ? 2500 : 700;
     EXPECT_LE(triangles, budget);
-    EXPECT_LT(render::buildModel(def, 2).indices.size() / 3, std::max<std::size_t>(triangles, 13));
+    EXPECT_LE(render::buildModel(def, 2).indices.size() / 3, triangles);
   }
 }

@@ -24,6 +24,8 @@ class LevelCopy {
   LevelCopy() {
     const auto shipped = std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources" / "templates";
     std::filesystem::copy(shipped, scratch_ / "templates");
+    // The models the templates name, so only the piece a test breaks is reported.
+    std::filesystem::copy(shipped.parent_path() / "models", scratch_ / "models");
     level = read("Level1");
     wing = read("airport_wing");
     queue = read("wing_queue");
