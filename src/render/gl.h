@@ -45,6 +45,7 @@ namespace render::gl {
   X(PFNGLDEPTHFUNCPROC, DepthFunc)                                     \
   X(PFNGLDEPTHMASKPROC, DepthMask)                                     \
   X(PFNGLDISABLEPROC, Disable)                                         \
+  X(PFNGLDRAWARRAYSPROC, DrawArrays)                                   \
   X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                 \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                               \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)             \

@@ -25,6 +25,13 @@ namespace {
 
 }  // namespace
 
+const char* const kVignette = R"(
+float vignette(vec2 uv) {
+  vec2 q = uv - 0.5;
+  return 1.0 - 0.16 * smoothstep(0.1, 0.5, dot(q, q));
+}
+)";
+
 const char* const kMeshVertex = AIRPORT_MESH_INPUTS R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
@@ -106,7 +113,7 @@ void main() {
   float rim = 1.0 - clamp(dot(n, normalize(toEye)), 0.0, 1.0);
   vLook = vec3(rim * rim * rim * 0.22, smoothstep(uFog.x, uFog.y, length(toEye)), clamp(iShape.w, 0.0, 1.0));
 #ifdef VERTEX_LIT
-  vec3 albedo = iColor.rgb * iColor.rgb;  // to linear (gamma 2 is close enough and cheap)
+  vec3 albedo = vColor.rgb * vColor.rgb;  // to linear (gamma 2 is close enough and cheap)
   vec3 lift = vLook.x * (uSky * 0.6 + albedo * 0.4);
   vShaded = mix(sqrt(shoulder(max(mix(albedo * vShaded + lift, albedo, vLook.z), vec3(0.0)))), uFogColor, vLook.y);
   vSunlit = mix(sqrt(shoulder(max(mix(albedo * vSunlit + lift, albedo, vLook.z), vec3(0.0)))), uFogColor, vLook.y);
@@ -149,6 +156,7 @@ uniform vec3 uGround;
 uniform float uShadowStrength;
 uniform vec3 uFogColor;
 uniform float uContactStrength;
+uniform vec2 uViewport;
 
 out vec4 fragColor;
 
@@ -195,7 +203,7 @@ float sunVisibility() {
 
 void main() {
 #ifdef VERTEX_LIT
-  fragColor = vec4(mix(vShaded, vSunlit, sunVisibility()), vColor.a);
+  fragColor = vec4(mix(vShaded, vSunlit, sunVisibility()) * vignette(gl_FragCoord.xy / uViewport), vColor.a);
   return;
 #else
 #if defined(TEXTURED)
@@ -217,7 +225,7 @@ void main() {
   color += vLook.x * (uSky * 0.6 + albedo * 0.4);
   color = mix(color, albedo, vLook.z);
   vec3 outColor = sqrt(shoulder(max(color, vec3(0.0))));
-  fragColor = vec4(mix(outColor, uFogColor, vLook.y), vColor.a);
+  fragColor = vec4(mix(outColor, uFogColor, vLook.y) * vignette(gl_FragCoord.xy / uViewport), vColor.a);
 #endif
 }
 )";

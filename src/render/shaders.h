@@ -8,6 +8,9 @@
 
 namespace render::shaders {
 
+// `float vignette(vec2 uv)`: the soft darkening toward the screen's corners (uv 0..1 across
+// the screen), shared by every program that draws the world's pixels.
+extern const char* const kVignette;
 extern const char* const kMeshVertex;
 extern const char* const kMeshFragment;
 extern const char* const kShadowVertex;

@@ -14,13 +14,15 @@ glm::vec3 toLinear(glm::vec3 c) { return c * c; }
 }  // namespace
 
 bool WorldPass::build(bool desktop, bool oneSunTap, std::string* why) {
+  if (!sky_.build(desktop, why)) return false;
   static constexpr const char* kGround[2] = {"", "#define GROUND\n"};
   static constexpr const char* kPatterns[kPatternCount] = {"", "#define TEXTURED\n", "#define TILES\n"};
+  const std::string fragment = std::string(shaders::kVignette) + shaders::kMeshFragment;
   for (int g = 0; g < 2; ++g) {
     for (int p = 0; p < kPatternCount; ++p) {
       const std::string defines = std::string(kGround[g]) + kPatterns[p] + (oneSunTap ? "#define ONE_SUN_TAP\n" : "");
       gl::Program& program = lit_[g][p];
-      program = gl::Program(gl::buildProgram(shaders::kMeshVertex, shaders::kMeshFragment, desktop, why, defines.c_str()));
+      program = gl::Program(gl::buildProgram(shaders::kMeshVertex, fragment.c_str(), desktop, why, defines.c_str()));
       if (!program) {
         *why = "lit program (" + defines + "): " + *why;
         return false;
@@ -48,6 +50,7 @@ void WorldPass::draw(const Frame& frame, const engine::Light* light, const Insta
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, sunMap);
   drawBatches(frame.opaque, instances, meshes, textures, stats);
+  sky_.draw(frame);
 
   if (!frame.transparent.empty()) {
     gl::Enable(GL_BLEND);
@@ -111,7 +114,9 @@ void WorldPass::setUniforms(gl::Program& p, const Frame& frame, const engine::Li
   gl::Uniform1f(p.at("uShadowStrength"), std::clamp(shadowStrength * 1.6f, 0.0f, 1.0f));
   const glm::vec3 eye = frame.view.position;
   gl::Uniform3f(p.at("uCameraPos"), eye.x, eye.y, eye.z);
-  gl::Uniform3f(p.at("uFogColor"), frame.clear.r, frame.clear.g, frame.clear.b);
+  const glm::vec3 fog = horizonColor(frame.clear);
+  gl::Uniform3f(p.at("uFogColor"), fog.x, fog.y, fog.z);
+  gl::Uniform2f(p.at("uViewport"), static_cast<float>(frame.size.x), static_cast<float>(frame.size.y));
   const float fogEnd = std::max(frame.camera->farPlane, 1.0f);
   gl::Uniform2f(p.at("uFog"), fogEnd * 0.55f, fogEnd * 1.05f);
   gl::Uniform1f(p.at("uContactStrength"), 0.5f);

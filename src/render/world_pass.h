@@ -1,5 +1,5 @@
 // The lit pass: the opaque meshes (objects before the ground, so the floor under them is never
-// shaded), then the transparent ones back to front, lit by the sun with its shadow maps, the
+// shaded), the sky where they left the screen empty, then the transparent ones back to front, lit by the sun with its shadow maps, the
 // sky's fill and the fog.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "render/batches.h"
 #include "render/frame.h"
 #include "render/gl_objects.h"
+#include "render/sky_pass.h"
 #include "render/textures.h"
 
 namespace render {
@@ -33,6 +34,7 @@ class WorldPass {
                    const TextureCache& textures, FrameStats& stats);
 
   gl::Program lit_[2][kPatternCount];  // by [ground][pattern]
+  SkyPass sky_;  // between the opaque meshes and the transparent ones
 };
 
 }  // namespace render
