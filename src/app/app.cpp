@@ -102,6 +102,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   cli.add_flag("--mute", o.mute, "No sound this run (the Sound and Music settings stay as saved)");
+  cli.add_flag("--overview", o.overview, "Show the whole airport from above (the level's OverviewCamera)");
   cli.add_option("--quality", o.quality,
                  "How the window draws: auto (by measured frame time), low (the world at 3/4 resolution), "
                  "medium (full resolution) or high (4x multisampling)")
@@ -403,6 +404,32 @@ int runAutoplay(const Options& options) {
   return finish(options, *world, recording, signals.exitCode(bot.balanced() ? 0 : 3));
 }
 
+namespace {
+
+// The first object called `name` in hierarchy order, or null.
+engine::GameObject* findNamed(const engine::GameObject& o, std::string_view name) {
+  if (o.name() == name) return const_cast<engine::GameObject*>(&o);
+  for (std::size_t i = 0; i < o.childCount(); ++i) {
+    if (engine::GameObject* found = findNamed(*o.child(i), name)) return found;
+  }
+  return nullptr;
+}
+
+// --overview: the level's overview camera (switched off in level data) draws the world; it has
+// the lowest depth, so it is the main camera while on. The game plays on as usual.
+bool showOverview(engine::World& world) {
+  for (std::size_t i = 0; i < world.rootCount(); ++i) {
+    if (engine::GameObject* camera = findNamed(*world.root(i), "OverviewCamera")) {
+      camera->setActive(true);
+      return true;
+    }
+  }
+  std::cerr << "airport: --overview: the level has no OverviewCamera\n";
+  return false;
+}
+
+}  // namespace
+
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return kExitUsage;
@@ -412,6 +439,7 @@ int runWindowed(const Options& options) {
   }
   auto world = start(options, nullptr);
   if (!world) return 1;
+  if (options.overview && !showOverview(*world)) return kExitUsage;
   Recording recording;
   if (!recording.begin(options, *world)) return kExitUsage;
   host::WindowOptions window;

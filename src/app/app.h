@@ -40,6 +40,7 @@ struct Options {
   std::filesystem::path screenshot;
   bool fullscreen = false;
   bool mute = false;  // no sound at all this run (headless runs are silent anyway)
+  bool overview = false;  // draw through the level's OverviewCamera (a developer view of the whole airport)
   std::string quality = "auto";  // auto, low, medium or high: how the window draws (see render::Quality)
   bool autoplay = false;  // the bot plays (headless)
   double minutes = 0.0;   // of game time, for --autoplay
