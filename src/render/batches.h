@@ -3,13 +3,16 @@
 // texture) that each pass draws with a single instanced call.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "render/frame_stats.h"
 #include "render/gl_objects.h"
 #include "render/meshes.h"
+#include "render/models.h"
 #include "render/scene.h"
 
 namespace render {
@@ -22,7 +25,7 @@ struct GpuMesh {
 
 // One draw: a run of instances of the same mesh and texture in the instance buffer.
 struct Batch {
-  int mesh = 0;  // meshVariant()
+  int mesh = 0;  // meshVariant(), or a model's MeshSet::modelMesh()
   GLuint texture = 0;
   bool ground = false;
   GLsizei first = 0, count = 0;
@@ -56,14 +59,33 @@ class InstanceStream {
   std::vector<float> data_;
 };
 
-// Every variant of the built-in shapes on the GPU (meshVariant()), wired to the instance buffer.
+using ModelTable = std::map<std::string, ModelDef, std::less<>>;
+
+// Where a model lies in its own units: its bounding sphere and the height it spans.
+struct ModelBounds {
+  glm::vec3 center{0.0f};
+  float radius = 0.0f;
+  float bottom = 0.0f, top = 0.0f;
+};
+
+// Every variant of the built-in shapes on the GPU (meshVariant()), then every model at each of
+// its detail levels, wired to the instance buffer.
 class MeshSet {
  public:
-  explicit MeshSet(const InstanceStream& instances);
+  static constexpr int kModelDetails = 3;  // 0 full, 1 half, 2 a quarter of the segments
+
+  explicit MeshSet(const InstanceStream& instances, const ModelTable& models = {});
   const GpuMesh& operator[](int variant) const { return meshes_[static_cast<std::size_t>(variant)]; }
 
+  // The model of that name (-1 when none is loaded), its bounds, and its mesh at `detail`.
+  int model(std::string_view name) const;
+  const ModelBounds& bounds(int model) const { return bounds_[static_cast<std::size_t>(model)]; }
+  static int modelMesh(int model, int detail) { return kMeshVariants + model * kModelDetails + detail; }
+
  private:
-  std::array<GpuMesh, kMeshVariants> meshes_;
+  std::vector<GpuMesh> meshes_;
+  std::vector<ModelBounds> bounds_;
+  std::map<std::string, int, std::less<>> models_;
 };
 
 // Draws one batch of `mesh` (the program and textures are the caller's), adding its triangles

@@ -1,12 +1,19 @@
 #include "render/frame.h"
 
 #include <algorithm>
+#include <string>
 
 namespace render {
 
-bool isGround(const MeshInstance& m) {
+bool isGround(const MeshInstance& m, const ModelBounds* bounds) {
   if (m.renderer->castShadows) return false;
   const glm::mat4& w = m.model;
+  if (bounds) {
+    // A model lying flat: its height under the object's vertical scale.
+    const float height = (bounds->top - bounds->bottom) * glm::length(glm::vec3(w[1]));
+    const float top = w[3].y + bounds->top * std::abs(w[1].y);
+    return height <= 0.2f && top > -0.05f && top < 0.06f;
+  }
   const float up = m.renderer->shape == engine::Shape::Plane ? 0.0f : std::abs(w[1].y);
   const float halfHeight = 0.5f * (std::abs(w[0].y) + up + std::abs(w[2].y));
   const float top = w[3].y + halfHeight;
@@ -46,8 +53,8 @@ void MotionTracker::endFrame() {
 }
 
 void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
-               TextureCache& textureCache, engine::World& world, InstanceStream& instances, Frame& frame,
-               FrameStats& stats) {
+               TextureCache& textureCache, const MeshSet& meshes, engine::World& world, InstanceStream& instances,
+               Frame& frame, FrameStats& stats) {
   frame.camera = &cam;
   const float aspect = static_cast<float>(frame.size.x) / static_cast<float>(frame.size.y);
   frame.view = viewFor(scene.cameraWorld, cam.fieldOfView, cam.nearPlane, cam.farPlane, cam.orthographic,
@@ -85,19 +92,42 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
   const float sunScale = glm::length(glm::vec3(lv[0][0], lv[1][0], lv[2][0])) * 0.5f * static_cast<float>(sunSize);
   for (std::uint32_t i = 0; i < n; ++i) {
     const MeshInstance& m = scene.meshes[i];
+    const std::string& modelName = m.renderer->model;
+    const int model = modelName.empty() ? -1 : meshes.model(modelName);
+    if (!modelName.empty() && model < 0) {
+      if (std::find(frame.missingModels.begin(), frame.missingModels.end(), modelName) == frame.missingModels.end()) {
+        frame.missingModels.push_back(modelName);
+        world.log().write("renderer: no model \"" + modelName + "\" (resources/models/" + modelName + ".json); not drawn");
+      }
+      continue;
+    }
+    const ModelBounds* bounds = model >= 0 ? &meshes.bounds(model) : nullptr;
     tex[i] = textureCache.get(m.renderer->material.texture, world, true);
-    groundFlags[i] = isGround(m);
-    const glm::vec3 c(m.model[3]);
-    const float r = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
-                                                  glm::length(glm::vec3(m.model[2]))));
+    groundFlags[i] = isGround(m, bounds);
+    const float maxScale = std::max({glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
+                                     glm::length(glm::vec3(m.model[2]))});
+    const glm::vec3 c = bounds ? glm::vec3(m.model * glm::vec4(bounds->center, 1.0f)) : glm::vec3(m.model[3]);
+    const float r = bounds ? bounds->radius * maxScale
+                           : 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(m.model[0])),
+                                                          glm::length(glm::vec3(m.model[1])),
+                                                          glm::length(glm::vec3(m.model[2]))));
     const engine::Shape shape = m.renderer->shape;
-    const float curve = curveRadius(m);
+    const float curve = bounds ? r : curveRadius(m);
     // Seen from above, an upright object never shows what faces down.
     const glm::vec3 toEye = cam.orthographic ? -view.forward : glm::normalize(view.position - c);
     const bool openBottom = glm::normalize(glm::vec3(m.model[1])).y > 0.985f && toEye.y > 0.574f;
     const float distance = cam.orthographic ? 1.0f : std::max(glm::dot(c - view.position, view.forward), cam.nearPlane);
-    frame.litMeshes[i] = meshVariant(shape, detailFor(curve * screenScale / distance), openBottom);
-    frame.shadowMeshes[i] = meshVariant(shape, detailFor(curve * sunScale), false);
+    const int litStep = detailFor(curve * screenScale / distance);
+    if (bounds) {
+      // A model's detail by its size on screen: full when large, a quarter of its segments when
+      // small; the shadow maps always take the coarsest.
+      const int detail = litStep >= kDetailSteps - 2 ? 0 : litStep >= 1 ? 1 : 2;
+      frame.litMeshes[i] = MeshSet::modelMesh(model, detail);
+      frame.shadowMeshes[i] = MeshSet::modelMesh(model, MeshSet::kModelDetails - 1);
+    } else {
+      frame.litMeshes[i] = meshVariant(shape, litStep, openBottom);
+      frame.shadowMeshes[i] = meshVariant(shape, detailFor(curve * sunScale), false);
+    }
     if (sphereVisible(camPlanes, c, r)) {
       if (m.transparent()) {
         transparent.push_back(i);

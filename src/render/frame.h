@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <string>
 #include <vector>
 
 #include "platform/visual.h"
@@ -59,6 +60,7 @@ struct Frame {
   // Scratch, kept to spare the allocations.
   std::vector<GLuint> textures;
   std::vector<int> litMeshes, shadowMeshes;  // the mesh variant of each for the lit and the shadow passes
+  std::vector<std::string> missingModels;    // named by a renderer but not loaded, said once each
   std::vector<std::uint8_t> groundFlags;
   std::vector<float> depth;
   std::vector<std::uint32_t> opaqueIndices, transparentIndices;
@@ -66,17 +68,18 @@ struct Frame {
 };
 
 // Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
-// they take their shadows from the ground map.
-bool isGround(const MeshInstance& m);
+// they take their shadows from the ground map. A model's `bounds` tell its height.
+bool isGround(const MeshInstance& m, const ModelBounds* bounds = nullptr);
 
 // The radius of the curves of `m` in world units (its sides, ends or rounded edges); 0 for a
 // shape without any.
 float curveRadius(const MeshInstance& m);
 
 // Fills `frame`'s views for `camera` and its batches from `scene`, and the instances into
-// `instances` (then uploaded). `sunSize` is the sun map's size in texels.
+// `instances` (then uploaded). `sunSize` is the sun map's size in texels. `meshes` holds the
+// models: one a renderer names that is not loaded draws nothing (said once).
 void planFrame(const SceneView& scene, const engine::Camera& camera, int sunSize,
-               TextureCache& textures, engine::World& world, InstanceStream& instances, Frame& frame,
-               FrameStats& stats);
+               TextureCache& textures, const MeshSet& meshes, engine::World& world, InstanceStream& instances,
+               Frame& frame, FrameStats& stats);
 
 }  // namespace render

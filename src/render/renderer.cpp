@@ -21,12 +21,15 @@ namespace render {
 
 struct Renderer::Impl {
   Impl(const std::filesystem::path& resources, bool desktopGl)
-      : desktop(desktopGl), textures(resources), meshes(instances), post(desktopGl) {}
+      : desktop(desktopGl), textures(resources), models(loadModels(resources, modelProblems)),
+        meshes(instances, models), post(desktopGl) {}
 
   bool desktop;
   // What the passes share: textures, the meshes and the instance stream.
   TextureCache textures;
   InstanceStream instances;
+  std::vector<std::string> modelProblems;  // model files that could not be read, logged with the first frame
+  ModelTable models;
   MeshSet meshes;
   std::optional<Font> font;
   UiPainter painter;
@@ -86,6 +89,8 @@ struct Renderer::Impl {
     stats = {};
     drawable = glm::max(drawable, glm::ivec2(1));
     watchFrameTime(world);
+    for (const std::string& problem : modelProblems) world.log().write("renderer: " + problem + "; not drawn");
+    modelProblems.clear();
     gatherScene(world, poser, dt, scene);
 
     frame.target = post.target(world, drawable, quality, frame.size);
@@ -105,7 +110,7 @@ struct Renderer::Impl {
     if (cam) {
       if (!scene.light && !saidNoLight) world.log().write("renderer: no Light in the scene; lighting with a default sun");
       saidNoLight = !scene.light;
-      planFrame(scene, *cam, shadows.sunSize(), textures, world, instances, frame, stats);
+      planFrame(scene, *cam, shadows.sunSize(), textures, meshes, world, instances, frame, stats);
       shadows.draw(frame, instances, meshes, stats);
       lit.draw(frame, scene.light, instances, meshes, textures, shadows.sunMap(), shadows.sunSize(),
                shadows.groundMap(), stats);
