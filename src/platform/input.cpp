@@ -108,6 +108,7 @@ void Input::apply(const InputFrame& events, InputFrame* applied) {
       case InputFrame::Pointer::Type::Press:
         if (pressedBy_ == PressedBy::None) {
           pressedBy_ = PressedBy::Mouse;
+          primaryFinger_ = -1;
           primaryDown_ = true;
           took = true;
         }
@@ -182,8 +183,7 @@ void Input::applyTouch(const Touch& change) {
   if (pressedBy_ == PressedBy::Touch && change.fingerId == primaryFinger_) {
     pointer_ = change.position;
     if (ending(change.phase)) {
-      pressedBy_ = PressedBy::None;
-      primaryFinger_ = -1;
+      pressedBy_ = PressedBy::None;  // primaryFinger_ still names it in this frame
       primaryUp_ = true;
     }
   }

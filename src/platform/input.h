@@ -81,6 +81,9 @@ class Input {
   bool primaryHeld() const { return primaryHeld_; }  // down now, or went down this frame
   bool primaryUp() const { return primaryUp_; }      // went up this frame
   glm::vec2 pointer() const { return pointer_; }     // last known pointer position
+  // The finger that made the latest primary press (still in the frame it went up), or -1 when
+  // that press was the mouse's or there was none. The pointer follows only this finger.
+  int primaryFinger() const { return primaryFinger_; }
   const std::vector<Touch>& touches() const { return touches_; }
 
   // Keys by name, case-insensitive; an unknown name is never down.

@@ -142,21 +142,39 @@ Button* Ui::buttonAt(glm::vec2 screen) const {
   return nullptr;
 }
 
+void Ui::press(Ref<Button>& slot, glm::vec2 at) {
+  Button* b = buttonAt(at);
+  slot = (b && b->interactable) ? Ref<Button>(*b) : Ref<Button>();
+  if (slot) slot->pressed_ = true;
+}
+
+void Ui::release(Ref<Button>& slot, glm::vec2 at, bool clicks) {
+  Button* b = slot.get();
+  slot = Ref<Button>();
+  if (!b) return;
+  b->pressed_ = false;
+  if (clicks && buttonAt(at) == b && b->interactable && b->active()) b->click();
+}
+
 void Ui::beginFrame() {
   const Input& in = world_.input();
-  if (in.primaryDown()) {
-    Button* b = buttonAt(in.pointer());
-    pressedButton_ = (b && b->interactable) ? b : nullptr;
-    if (pressedButton_) pressedButton_->pressed_ = true;
+  if (in.primaryFinger() < 0) {
+    if (in.primaryDown()) press(pressedButton_, in.pointer());
+    if (in.primaryUp()) release(pressedButton_, in.pointer(), true);
   }
-  if (in.primaryUp()) {
-    Button* b = pressedButton_.get();
-    if (b) {
-      b->pressed_ = false;
-      // A click is a press and a release on the same button.
-      if (buttonAt(in.pointer()) == b && b->interactable && b->active()) b->click();
+  for (const Touch& t : in.touches()) {
+    const bool ends = t.phase == Touch::Phase::Ended || t.phase == Touch::Phase::Canceled;
+    auto it = fingerButtons_.find(t.fingerId);
+    if (it == fingerButtons_.end()) {
+      if (t.phase == Touch::Phase::Canceled) continue;
+      // New this frame (a finger that came and went within one frame is a whole tap). One
+      // found standing was down before this UI knew of it: it presses nothing.
+      it = fingerButtons_.emplace(t.fingerId, Ref<Button>()).first;
+      if (t.phase != Touch::Phase::Stationary) press(it->second, t.position);
     }
-    pressedButton_ = nullptr;
+    if (!ends) continue;
+    release(it->second, t.position, t.phase == Touch::Phase::Ended);
+    fingerButtons_.erase(it);
   }
 }
 

@@ -7,6 +7,8 @@
 // resolution to the screen, matching width or height by `match` (0 = width, 1 = height).
 #pragma once
 
+#include <map>
+
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
@@ -122,15 +124,22 @@ class Ui {
   // The same test for one finger of the touch screen.
   bool isFingerOverUi(int fingerId) const;
 
-  // Called by the main loop at the start of every frame: button presses and clicks.
+  // Called by the main loop at the start of every frame: button presses and clicks. The mouse
+  // presses with the primary press; every finger presses on its own, so a second finger taps
+  // a button while the first walks. A click is a press and a release on the same button; a
+  // canceled touch clicks nothing.
   void beginFrame();
 
  private:
   // The button that a press at this point reaches, or null when the topmost element there is not
   // part of one.
   Button* buttonAt(glm::vec2 screen) const;
+  void press(Ref<Button>& slot, glm::vec2 at);
+  void release(Ref<Button>& slot, glm::vec2 at, bool clicks);
+
   World& world_;
-  Ref<Button> pressedButton_;
+  Ref<Button> pressedButton_;                // by the mouse
+  std::map<int, Ref<Button>> fingerButtons_;  // every finger down, and what it pressed
 };
 
 }  // namespace engine

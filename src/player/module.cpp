@@ -1,7 +1,8 @@
-// Player control and camera: the joystick, the player character, the camera's glide back and
-// the labels that face the camera.
+// Player control and camera: the joystick, the player character, the floor it keeps to, the
+// camera's glide back and the labels that face the camera.
 #include "core/game_module.h"
 #include "player/camera_back.h"
+#include "player/floor_area.h"
 #include "player/player_move.h"
 #include "player/player_start.h"
 #include "player/ui_control.h"
@@ -17,11 +18,13 @@ extern const GameModule playerModule{
       PlayerStart::Register(r);
       CameraBack::Register(r);
       UILookAtCamera::Register(r);
+      FloorArea::Register(r);
     },
     [] {
       UI_Control::ResetStatics();
       PlayerMove::ResetStatics();
       CameraBack::ResetStatics();
+      FloorArea::ResetStatics();
     },
 };
 

@@ -7,6 +7,7 @@
 #include "core/prefeb_need.h"
 #include "core/ui_manager.h"
 #include "player/camera_back.h"
+#include "player/floor_area.h"
 #include "player/ui_control.h"
 
 namespace game {
@@ -107,7 +108,8 @@ void PlayerMove::WalkStep() {
       model->setRotation(nlerp(model->rotation(), look, t));
     }
   }
-  gameObject().translate(glm::vec3(d.x, 0.0f, d.y) * MoveSpeed);
+  const glm::vec3 from = gameObject().position();
+  gameObject().setPosition(FloorArea::Walk(from, glm::vec3(d.x, 0.0f, d.y) * MoveSpeed));
 }
 
 void PlayerMove::CheckAnm() {

@@ -28,18 +28,20 @@ void UI_Control::onFirstFrame() {
   circle = gameObject().child(1);
 }
 
-bool UI_Control::PressIsOverUi() const {
-  const auto& touches = world().input().touches();
-  if (!touches.empty()) return world().ui().isFingerOverUi(touches.front().fingerId);
-  return world().ui().isPointerOverUi();
-}
+bool UI_Control::PressIsOverUi() const { return world().ui().isPointerOverUi(); }
 
 bool UI_Control::IsOverUi_Android() const {
-  const auto& touches = world().input().touches();
-  if (touches.empty()) return false;
-  const auto phase = touches.front().phase;
-  if (phase != engine::Touch::Phase::Began && phase != engine::Touch::Phase::Moved) return false;
-  return world().ui().isFingerOverUi(touches.front().fingerId);
+  const auto& in = world().input();
+  const engine::Touch* t = PrimaryTouch(in);
+  if (!t || (t->phase != engine::Touch::Phase::Began && t->phase != engine::Touch::Phase::Moved)) return false;
+  return world().ui().isFingerOverUi(t->fingerId);
+}
+
+const engine::Touch* UI_Control::PrimaryTouch(const engine::Input& in) {
+  if (in.primaryFinger() < 0) return nullptr;
+  for (const auto& t : in.touches())
+    if (t.fingerId == in.primaryFinger()) return &t;
+  return nullptr;
 }
 
 namespace {
@@ -63,9 +65,10 @@ bool UI_Control::KeysDrive(const engine::Input& in) {
 
 void UI_Control::onFrame() {
   const auto& in = world().input();
-  const auto& touches = in.touches();
-  const bool touchActive = !touches.empty() && (touches.front().phase == engine::Touch::Phase::Began ||
-                                                touches.front().phase == engine::Touch::Phase::Moved);
+  // Only the finger that began the press steers; other fingers tap buttons or are ignored.
+  const engine::Touch* touch = in.primaryHeld() ? PrimaryTouch(in) : nullptr;
+  const bool touchActive = touch && (touch->phase == engine::Touch::Phase::Began ||
+                                     touch->phase == engine::Touch::Phase::Moved);
   if (in.primaryDown() || touchActive) UI_Manager::InUI = PressIsOverUi();
 
   const engine::Canvas* canvas = cvsRect ? cvsRect->getComponent<engine::Canvas>() : nullptr;

@@ -51,10 +51,12 @@ class UI_Control : public engine::Component {
   static void Register(engine::ComponentRegistry& r) { r.add<UI_Control>("UI_Control"); }
 
  private:
-  // Whether the UI reports the current press over a UI element. Touch screens ask about the
-  // first finger; with a mouse only (no touches), the pointer itself is tested, so a click on a
-  // button counts as on the UI as a desktop player expects.
+  // Whether the UI reports the current press over a UI element: the pointer, which follows the
+  // mouse or the finger that made the press (not a second finger), so a click on a button
+  // counts as on the UI as a desktop player expects.
   bool PressIsOverUi() const;
+  // The touch of the finger that made the primary press, or null (a mouse press, none held).
+  static const engine::Touch* PrimaryTouch(const engine::Input& in);
   // Dead zone and boost of a raw deflection (0 to 1), smoothing, cap: sets `speed`.
   void Drive(float deflection);
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/world.h"
 #include "support/fn_input.h"
 
@@ -72,4 +74,45 @@ TEST_F(UiFixture, a_tap_reaches_the_button_only_when_nothing_that_catches_it_lie
   look.raycastTarget = true;
   tap({660, 960});
   EXPECT_EQ(clicks, 4);
+}
+
+TEST_F(UiFixture, every_finger_presses_on_its_own_and_a_canceled_touch_clicks_nothing) {
+  int gear = 0, card = 0;
+  button("Gear", nullptr, {100, 100}, gear).gameObject().setLocalPosition({400, 800, 0});  // screen (940, 160)
+  button("Card", nullptr, {300, 300}, card);                                              // screen (540, 960)
+  using P = engine::Touch::Phase;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<engine::Touch>> frames;
+    int gear, card;
+  };
+  const Case cases[] = {
+      {"a second finger taps the gear while the first holds on the floor",
+       {{{0, P::Began, {100, 1700}}}, {{0, P::Moved, {200, 1700}}, {1, P::Began, {940, 160}}},
+        {{1, P::Ended, {940, 160}}}, {{0, P::Ended, {200, 1700}}}},
+       1, 0},
+      {"two fingers on two buttons, lifted in turn",
+       {{{0, P::Began, {540, 960}}}, {{1, P::Began, {940, 160}}}, {{0, P::Ended, {540, 960}}},
+        {{1, P::Ended, {940, 160}}}},
+       1, 1},
+      {"a second finger slides off the gear before it lifts",
+       {{{0, P::Began, {100, 1700}}}, {{1, P::Began, {940, 160}}}, {{1, P::Moved, {600, 1700}}},
+        {{1, P::Ended, {600, 1700}}, {0, P::Ended, {100, 1700}}}},
+       0, 0},
+      {"a tap within one frame", {{{0, P::Began, {540, 960}}, {0, P::Ended, {540, 960}}}}, 0, 1},
+      {"a canceled touch (the browser took it)", {{{0, P::Began, {540, 960}}}, {{0, P::Canceled, {540, 960}}}}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gear = card = 0;
+    const int base = static_cast<int>(world.frameCount());
+    input.fn = [&](int frame, engine::InputFrame& out) {
+      const std::size_t f = static_cast<std::size_t>(frame - base - 1);
+      if (f < c.frames.size())
+        for (const auto& t : c.frames[f]) out.touch(t.fingerId, t.phase, t.position);
+    };
+    for (std::size_t i = 0; i < c.frames.size() + 1; ++i) world.step();
+    EXPECT_EQ(gear, c.gear);
+    EXPECT_EQ(card, c.card);
+  }
 }

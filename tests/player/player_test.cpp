@@ -7,6 +7,7 @@
 #include "core/m_main.h"
 #include "core/ui_manager.h"
 #include "player/camera_back.h"
+#include "player/floor_area.h"
 #include "player/player_move.h"
 #include "player/ui_control.h"
 #include "support/game_fixture.h"
@@ -424,4 +425,81 @@ TEST_F(PlayerFixture, plane_ride_holds_the_player_and_ends_after_three_seconds) 
   EXPECT_FALSE(anm().getBool("Fly"));
   EXPECT_FALSE(p.bz1->activeSelf());
   EXPECT_TRUE(p.paid->activeSelf());
+}
+
+TEST_F(PlayerFixture, only_the_finger_that_began_the_walk_steers_it) {
+  begin();
+  int clicks = 0;
+  engine::GameObject& canvas = *M_Main::main->ui->gameObject().child(0);
+  engine::GameObject& gear = world->createObject("Gear", &canvas);  // screen (100, 100)
+  gear.addComponent<engine::UiRect>().size = {200, 200};
+  gear.addComponent<engine::Image>();
+  gear.addComponent<engine::Button>().addClickAction([&clicks] { ++clicks; });
+  gear.setLocalPosition({-440, 860, 0});
+
+  using P = engine::Touch::Phase;
+  const int base = static_cast<int>(world->frameCount());
+  input.fn = [=](int frame, engine::InputFrame& out) {
+    const int f = frame - base;
+    if (f == 1) out.touch(0, P::Began, kCentre);
+    if (f == 2) out.touch(0, P::Moved, kCentre + glm::vec2(300, 0));  // walking to +x
+    if (f == 30) out.touch(1, P::Began, {100, 100});                    // a second finger taps the gear
+    if (f == 32) out.touch(1, P::Ended, {100, 100});
+    if (f == 40) out.touch(1, P::Began, {540, 1700});                   // and then lands on the floor
+    if (f == 41) out.touch(1, P::Moved, {540, 1900});                   // pulling down (to -z)
+    if (f == 60) out.touch(0, P::Ended, kCentre + glm::vec2(300, 0));   // the walking finger lifts
+  };
+  steps(29);
+  ASSERT_TRUE(PlayerMove::playerMove->Moving());
+  const glm::vec3 ring = UI_Control::ui_Control->RingPosition();
+  steps(4);
+  EXPECT_EQ(clicks, 1) << "the second finger's tap reaches the button";
+  EXPECT_TRUE(PlayerMove::playerMove->Moving()) << "while the first finger walks on";
+  EXPECT_FALSE(UI_Manager::InUI);
+  const glm::vec3 before = root().position();
+  steps(20);
+  // The ring creeps after the first finger, to the right, and nowhere else.
+  EXPECT_NEAR(UI_Control::ui_Control->RingPosition().y, ring.y, 1e-4f) << "the stick keeps to the first finger";
+  EXPECT_GT(root().position().x, before.x + 1.0f);
+  EXPECT_NEAR(root().position().z, before.z, 1e-4f) << "a second finger on the floor is ignored";
+  steps(8);
+  EXPECT_FALSE(PlayerMove::playerMove->Moving()) << "the walking finger lifted; the other stays down";
+  EXPECT_FALSE(stickShown());
+  EXPECT_EQ(UI_Control::speed, 0.0f);
+  steps(40);
+  const glm::vec3 rest = root().position();
+  steps(10);
+  EXPECT_EQ(root().position(), rest);
+}
+
+// The level's floor, read from its FloorArea the way the game reads it: (min x, min z, max x,
+// max z) of the box's top.
+glm::vec4 floorOf() {
+  engine::GameObject* level = M_Main::main->level->Instance();
+  for (std::size_t i = 0; level && i < level->childCount(); ++i) {
+    engine::GameObject& o = *level->child(i);
+    if (!o.getComponent<FloorArea>()) continue;
+    const glm::vec3 half = o.lossyScale() * 0.5f;
+    return {o.position().x - half.x, o.position().z - half.z, o.position().x + half.x, o.position().z + half.z};
+  }
+  ADD_FAILURE() << "the level has no FloorArea";
+  return glm::vec4(0.0f);
+}
+
+TEST_F(PlayerFixture, the_player_walks_to_the_floors_edge_and_along_it_but_never_off) {
+  begin();
+  const glm::vec4 floor = floorOf();
+  const float margin = 0.3f;
+  dragFrom(1, {0, 300});  // down on the screen: world -z, towards the near edge
+  const float walk = root().position().z - floor.y;
+  steps(static_cast<int>(walk / 0.08f / 50.0f * 60.0f) + 120);
+  EXPECT_NEAR(root().position().z, floor.y + margin, 0.1f) << "it walks right up to the edge";
+  EXPECT_GE(root().position().z, floor.y + margin - 1e-4f);
+  // Pressing on diagonally: it slides along the edge to +x, and stops at the corner.
+  const float x0 = root().position().x;
+  dragFrom(1, {300, 300});
+  steps(60);
+  EXPECT_GT(root().position().x, x0 + 1.0f);
+  EXPECT_GE(root().position().z, floor.y + margin - 1e-4f);
+  EXPECT_LE(root().position().x, floor.z - margin + 1e-4f);
 }
