@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the web page into build/web/ (page, game.js, game.wasm, game.data with the resources,
-# manifest, icons, service worker) with Debian's emscripten, and reports its download size.
+# manifest, icons, service worker) with Debian's emscripten, puts a brotli (.br) and a gzip (.gz)
+# copy beside each file a server should send compressed, and reports the download size.
 #   scripts/web.sh                       build
 #   scripts/web.sh --serve [--host ADDR] build, then serve it on http://ADDR:8000 (127.0.0.1 by
 #                                        default; 0.0.0.0 lets a phone on the same network in)
+#                                        with the compressed copies (scripts/web-serve.py)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,7 +21,7 @@ while [ $# -gt 0 ]; do
     --port)
       [ $# -ge 2 ] || { echo "web.sh: --port needs a number" >&2; exit 2; }
       port="$2"; shift ;;
-    -h|--help) sed -n '2,6p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown argument \"$1\" (expected --serve, --host ADDR, --port N)" >&2; exit 2 ;;
   esac
   shift
@@ -34,17 +36,20 @@ export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web -j "${AIRPORT_JOBS:-$(nproc)}"
 
-# What a phone downloads, as a server compressing with brotli sends it.
-if command -v brotli >/dev/null; then
-  total=0
-  for f in build/web/index.html build/web/game.js build/web/game.wasm build/web/game.data \
-           build/web/manifest.webmanifest build/web/sw.js build/web/icons/*.png; do
-    total=$((total + $(brotli -c -q 11 "$f" | wc -c)))
-  done
-  echo "web.sh: build/web/ is $(du -sb build/web | cut -f1) bytes, $total bytes compressed with brotli"
-fi
+# The compressed copies, made again only when their file changed. What a phone downloads is
+# then what a server sends with them.
+total=0
+for f in build/web/index.html build/web/game.js build/web/game.wasm build/web/game.data \
+         build/web/manifest.webmanifest build/web/sw.js; do
+  if [ ! "$f.br" -nt "$f" ]; then
+    if command -v brotli >/dev/null; then brotli -f -n -q 11 -o "$f.br" "$f"; else rm -f "$f.br"; fi
+  fi
+  [ "$f.gz" -nt "$f" ] || gzip -9 -n -c "$f" >"$f.gz"
+  if [ -e "$f.br" ]; then total=$((total + $(wc -c <"$f.br"))); else total=$((total + $(wc -c <"$f.gz"))); fi
+done
+for f in build/web/icons/*.png; do total=$((total + $(wc -c <"$f"))); done
+echo "web.sh: a phone downloads $total bytes (compressed as scripts/web-serve.py sends them)"
 
 if [ "$serve" = 1 ]; then
-  echo "web.sh: serving build/web/ on http://$host:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind "$host" --directory build/web
+  exec python3 scripts/web-serve.py build/web --host "$host" --port "$port"
 fi

@@ -1,8 +1,19 @@
-# Copies the page's own files next to the built game and stamps the service worker's cache
-# version with a digest of every file it caches. Run with -DSOURCE=web -DOUT=build/web.
+# Copies the page's own files next to the built game, writes the big files' sizes into the
+# page and stamps the service worker's cache version with a digest of every file it caches.
+# Run with -DSOURCE=web -DOUT=build/web.
 file(MAKE_DIRECTORY ${OUT}/icons)
 file(GLOB icons ${SOURCE}/icons/*.png)
-file(COPY ${SOURCE}/index.html ${SOURCE}/manifest.webmanifest DESTINATION ${OUT})
+file(COPY ${SOURCE}/manifest.webmanifest DESTINATION ${OUT})
+
+# The page knows the size of each big file, for its progress bar over a compressed transfer.
+file(SIZE ${OUT}/game.wasm wasm_size)
+file(SIZE ${OUT}/game.data data_size)
+file(READ ${SOURCE}/index.html page)
+string(REPLACE "/*SIZES*/{}" "{'game.wasm': ${wasm_size}, 'game.data': ${data_size}}" page "${page}")
+file(WRITE ${OUT}/index.html.new "${page}")
+# Written only when it changed, so the compressed copies (scripts/web.sh) are made only then.
+file(COPY_FILE ${OUT}/index.html.new ${OUT}/index.html ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}/index.html.new)
 file(COPY ${icons} DESTINATION ${OUT}/icons)
 
 file(READ ${SOURCE}/sw.js worker)

@@ -1,13 +1,15 @@
 // The offline copy: every file the page needs, kept on install and served from the cache first.
 // The build stamps the version with a digest of those files, so a new build installs a new
-// worker, which replaces the cache.
+// worker, which replaces the cache. The worker fetches past the browser's HTTP cache, which a
+// server's freshness headers (or their absence) may let hand out the old build's files.
 const VERSION = '@VERSION@';
 const CACHE = 'airport-' + VERSION;
 const FILES = ['./', 'index.html', 'game.js', 'game.wasm', 'game.data', 'manifest.webmanifest',
                'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png'];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  const fresh = FILES.map((name) => new Request(name, {cache: 'reload'}));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

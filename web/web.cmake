@@ -3,7 +3,7 @@
 # AIRPORT_WEB_DIR (build/web/ by default), ready to be served as they are.
 set(AIRPORT_WEB_DIR ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the web page is assembled")
 
-add_executable(airport_web src/host/web.cpp)
+add_executable(airport_web src/app/web_main.cpp)
 set_target_properties(airport_web PROPERTIES OUTPUT_NAME game SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${AIRPORT_WEB_DIR})
 target_link_libraries(airport_web PRIVATE airport_app)
 target_compile_options(airport_web PRIVATE ${AIRPORT_WARNINGS})
@@ -11,7 +11,7 @@ target_link_options(airport_web PRIVATE
   -sENVIRONMENT=web
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=_main,_airport_state,_airport_saves_copied
+  -sEXPORTED_FUNCTIONS=_main,_airport_state,_airport_saves_copied,_airport_leaving,_airport_stop,_airport_cover
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString
   -lidbfs.js
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"

@@ -23,6 +23,7 @@ struct GameConfig {
   float fps = 60.0f;                   // frame length of step() without an argument
   float physicsStep = 0.02f;
   glm::ivec2 screen{1080, 1920};
+  bool developerKeys = true;  // C, P and O (a web page turns them off unless asked)
 };
 
 // Starts a game. The previous game's world must be gone first: the game's statics belong to one

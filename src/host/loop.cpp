@@ -37,10 +37,12 @@ FrameLoop::FrameLoop(engine::World& world, LiveInput& input, render::Renderer* r
     : world_(world), input_(input), renderer_(renderer), options_(std::move(options)) {
   world_.setInputSource(&input);
   if (!renderer_) return;
-  world_.setDrawHook([this] { renderer_->draw(world_, drawable_, dt_); });
+  world_.setDrawHook([this] {
+    if (renderer_) renderer_->draw(world_, drawable_, dt_);
+  });
   world_.capture().setBackend([this](const std::filesystem::path& png) {
-    std::string why;
-    if (renderer_->capture(png, &why)) return true;
+    std::string why = "nothing is drawn (no renderer)";
+    if (renderer_ && renderer_->capture(png, &why)) return true;
     world_.log().write("screenshot: " + why);
     return false;
   });

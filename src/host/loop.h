@@ -71,6 +71,10 @@ class FrameLoop {
   void resume();
   bool paused() const { return paused_; }
 
+  // Draws with another renderer from the next frame on: a web page's new one after its GL
+  // context came back. Null draws nothing (the context is gone); screenshots then fail.
+  void setRenderer(render::Renderer* renderer) { renderer_ = renderer; }
+
   // 0, or 1 when the screenshot of the last frame could not be written.
   int exitCode() const { return exitCode_; }
   bool done() const { return done_; }

@@ -1,24 +1,17 @@
-// The web host: the game as a page's program, built with emscripten. The page (web/index.html)
-// holds a full-screen canvas; this file makes a WebGL 2 context on it, turns the browser's
-// touch, mouse, keyboard and visibility events into the frame loop's input and pauses, drives
-// the loop from the browser's animation frames, plays haptic pulses as vibrations, and keeps the
-// saves in a folder that web/pre.js mounted on IndexedDB before main() runs.
+#include "host/web.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <nlohmann/json.hpp>
-#include <string>
 #include <string_view>
 
-#include "app/game_start.h"
 #include "host/loop.h"
 #include "host/openal_audio.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
-#include "platform/storage.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 
@@ -28,17 +21,22 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kResources = "/res";  // packed by --preload-file
 constexpr const char* kSaves = "/save";     // mounted on IndexedDB by web/pre.js
 constexpr int kSelectionPulseMs = 15;
+// The canvas's backing store holds at most this many pixels; the browser scales it up to the
+// screen. A phone at 3x would otherwise draw three million pixels a frame at half the frame rate
+// for a picture that looks the same at arm's length. The HUD is laid out for the backing store,
+// so it stays as sharp as the world.
+constexpr double kPixelBudget = 1.5e6;
 
-// Copies the save folder into IndexedDB; calls back airport_saves_copied when done. Never
-// while the saves an earlier visit kept could not be read (web/pre.js): that would replace them.
+// Copies the save folder into IndexedDB (web/pre.js); calls back airport_saves_copied when done.
 EM_JS(void, copySavesToBrowser, (), {
-  function done(ok, why) { Module.ccall('airport_saves_copied', null, ['number', 'string'], [ok, why]); }
-  if (Module.savesUnreadable) {
-    setTimeout(function() { done(0, 'the saves kept by this browser could not be read: ' + Module.savesUnreadable); });
-    return;
-  }
-  FS.syncfs(false, function(err) { done(err ? 0 : 1, err ? String(err.message || err.code || err) : ""); });
+  Module.saves.copy(function(ok, why) {
+    Module.ccall('airport_saves_copied', null, ['number', 'string'], [ok ? 1 : 0, why || ""]);
+  });
 });
+
+// Starts a copy now, whatever copy is still under way: the page is going, and what is written
+// in this task is all that will be.
+EM_JS(void, copySavesBeforeLeaving, (), { Module.saves.copy(null); });
 
 // Shows a message over the page in place of the game (no WebGL 2, a broken scene).
 EM_JS(void, showFailure, (const char* text), {
@@ -48,6 +46,37 @@ EM_JS(void, showFailure, (const char* text), {
 // Tells the page the first frame is on screen, so it can take the loading screen away.
 EM_JS(void, announceRunning, (), {
   if (Module.onGameRunning) Module.onGameRunning();
+});
+
+// The game's log is for whoever opens the console: information, not warnings.
+EM_JS(void, logLine, (const char* text), { console.info(UTF8ToString(text)); });
+
+EM_JS(int, pageAsksForDeveloperKeys, (), {
+  return new URLSearchParams(location.search).has('dev') ? 1 : 0;
+});
+
+// The pixel budget the page asks for with ?pixels=N (0: the full device ratio), for
+// measuring; `fallback` otherwise.
+EM_JS(double, pagePixelBudget, (double fallback), {
+  var asked = new URLSearchParams(location.search).get('pixels');
+  var n = asked === null ? NaN : Number(asked);
+  return isFinite(n) && n >= 0 ? n : fallback;
+});
+
+EM_JS(void, askForPersistentStorage, (), {
+  if (Module.persistenceAsked || !navigator.storage || !navigator.storage.persist) return;
+  Module.persistenceAsked = true;
+  navigator.storage.persist().then(function(granted) {
+    console.info('airport: the browser ' + (granted ? 'keeps' : 'may clear') + ' the saves when short of space');
+  });
+});
+
+// After a lost context comes back, the extensions the GL layer enabled on it are gone.
+EM_JS(void, enableContextExtensions, (int handle), {
+  var context = GL.contexts[handle];
+  if (!context) return;
+  context.initExtensionsDone = false;
+  GL.initExtensions(context);
 });
 
 // Our key names (see engine::canonicalKeyName) for the browser's KeyboardEvent.key; empty for
@@ -68,15 +97,21 @@ std::string keyName(std::string_view key) {
 
 class WebGame {
  public:
-  bool start(std::string* error) {
+  // Why the game stands still; it steps only while none holds.
+  enum Hold : unsigned { Hidden = 1, Covered = 2, ContextLost = 4, Stopped = 8 };
+
+  bool start(const host::WorldStarter& startWorld, std::string* error) {
     storage_ = std::make_unique<engine::WebStorage>([] { copySavesToBrowser(); });
-    app::GameConfig config;
-    config.headless = false;  // the log goes to the browser's console
-    config.resourceDir = kResources;
-    config.dataDir = kSaves;
-    config.storage = storage_.get();
-    world_ = app::startGame(config, *error);
+    host::PageSetup setup;
+    setup.storage = storage_.get();
+    setup.resourceDir = kResources;
+    setup.saveDir = kSaves;
+    setup.developer = pageAsksForDeveloperKeys() != 0;
+    world_ = startWorld(setup, *error);
     if (!world_) return false;
+    world_->log().setEcho(false);  // forwarded to the console each frame instead
+    forwardLog();
+    pixelBudget_ = pagePixelBudget(kPixelBudget);
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -91,9 +126,7 @@ class WebGame {
       return false;
     }
     emscripten_webgl_make_context_current(context_);
-    if (!render::gl::load(emscripten_webgl_get_proc_address, error)) return false;
-    renderer_ = render::Renderer::create(world_->resources().dir(), false, error);
-    if (!renderer_) return false;
+    if (!makeRenderer(error)) return false;
 
     world_->haptics().setDevice([] { emscripten_vibrate(kSelectionPulseMs); });
     host::startSound(*world_);
@@ -103,7 +136,9 @@ class WebGame {
   }
 
   void frame() {
+    if (holds_ & (ContextLost | Stopped)) return;  // nothing to draw with, or nothing to draw
     loop_->frame(emscripten_get_now() / 1000.0, fitCanvas());
+    forwardLog();
     if (!announced_) {
       announced_ = true;
       announceRunning();
@@ -112,63 +147,119 @@ class WebGame {
 
   void copied(bool ok, const char* why) { storage_->syncDone(ok, why ? why : ""); }
 
-  // What the browser test reads: frames, coins, haptic pulses, whether the saves are in the
-  // browser's storage, and where the player stands.
+  // The page is going (closed, reloaded, navigated away) or being frozen: what is in flight is
+  // saved and the copy into the browser's storage is started in this very task, since the page
+  // may get no other.
+  void leaving() {
+    if (holds_ & Stopped) return;  // another tab plays: its saves are newer than ours
+    hold(Hidden, true);
+    copySavesBeforeLeaving();
+  }
+
+  // Another tab takes over: save, then never step or save again (web/index.html copies the
+  // folder once more and hands over). `save` is false when the other tab has already taken
+  // the game, whose saves must not be written over.
+  void stop(bool save) {
+    if (save) hold(Hidden, true);
+    hold(Stopped, true);
+    emscripten_cancel_main_loop();
+  }
+
+  void setCovered(bool covered) { hold(Covered, covered); }
+
+  // What the browser test reads.
   std::string state() const {
     nlohmann::json out = {{"frames", world_->frameCount()},
                           {"time", world_->time()},
                           {"paused", loop_->paused()},
+                          {"holds", holds_},
                           {"coins", world_->prefs().getInt("Coin", -1)},
                           {"haptic_pulses", world_->haptics().pulseCount()},
                           {"haptics_on", world_->haptics().enabled()},
                           {"screen", {world_->screenSize().x, world_->screenSize().y}},
+                          {"renderers_made", renderersMade_},
                           {"saves_dirty", world_->prefs().dirty()},
                           {"saves_settled", storage_->settled()},
                           {"audio", {{"context", host::audioContextState()},
                                      {"sound_on", world_->audio().enabled(engine::AudioBus::Effects)},
                                      {"music_on", world_->audio().enabled(engine::AudioBus::Music)},
                                      {"voices", world_->audio().voicesInUse()}}}};
-    if (const engine::GameObject* player = findWithKind("PlayerMove")) {
+    for (const engine::GameObject* player : findWithKind("PlayerMove")) {
       const glm::vec3 p = player->position();
       out["player"] = {p.x, p.y, p.z};
+    }
+    out["pads"] = nlohmann::json::array();  // the unlock zones on show, to walk to
+    for (const engine::GameObject* zone : findWithKind("NewTrigger")) {
+      const glm::vec3 p = zone->position();
+      out["pads"].push_back({p.x, p.z});
     }
     return out.dump();
   }
 
  private:
-  const engine::GameObject* findWithKind(std::string_view kind) const {
-    std::vector<const engine::GameObject*> stack;
+  void hold(Hold why, bool on) {
+    const unsigned before = holds_;
+    holds_ = on ? holds_ | why : holds_ & ~why;
+    if (!loop_ || (before == 0) == (holds_ == 0)) return;
+    if (holds_) loop_->pause();
+    else loop_->resume();
+  }
+
+  bool makeRenderer(std::string* error) {
+    if (!render::gl::load(emscripten_webgl_get_proc_address, error)) return false;
+    renderer_ = render::Renderer::create(world_->resources().dir(), false, error);
+    if (!renderer_) return false;
+    ++renderersMade_;
+    return true;
+  }
+
+  void forwardLog() {
+    const auto& lines = world_->log().lines();
+    if (forwarded_ > lines.size()) forwarded_ = 0;  // the log was cleared
+    for (; forwarded_ < lines.size(); ++forwarded_) logLine(lines[forwarded_].c_str());
+  }
+
+  // The active objects with a component of `kind`, in scene order.
+  std::vector<const engine::GameObject*> findWithKind(std::string_view kind) const {
+    std::vector<const engine::GameObject*> found, stack;
     for (std::size_t i = world_->rootCount(); i-- > 0;) stack.push_back(world_->root(i));
     while (!stack.empty()) {
       const engine::GameObject* o = stack.back();
       stack.pop_back();
+      if (!o->activeInHierarchy()) continue;
       for (const auto& c : o->components()) {
         const auto* info = world_->registry().kindOf(*c);
-        if (info && info->name == kind) return o;
+        if (info && info->name == kind) found.push_back(o);
       }
       for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));
     }
-    return nullptr;
+    return found;
   }
 
-  // The canvas's backing store follows its size on the page at the device's pixel ratio.
+  // The canvas's backing store follows its size on the page at the device's pixel ratio, within
+  // the pixel budget.
   glm::ivec2 fitCanvas() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    ratio_ = emscripten_get_device_pixel_ratio();
-    const glm::ivec2 want(std::max(1, static_cast<int>(std::lround(cssW * ratio_))),
-                          std::max(1, static_cast<int>(std::lround(cssH * ratio_))));
+    cssW = std::max(cssW, 1.0);
+    cssH = std::max(cssH, 1.0);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const bool capped = pixelBudget_ > 0 && cssW * cssH * ratio * ratio > pixelBudget_;
+    const double scale = capped ? std::sqrt(pixelBudget_ / (cssW * cssH)) : ratio;
+    const auto side = [&](double css) {
+      return std::max(1, static_cast<int>(capped ? std::floor(css * scale) : std::lround(css * scale)));
+    };
+    const glm::ivec2 want(side(cssW), side(cssH));
     if (want != size_) {
       emscripten_set_canvas_element_size(kCanvas, want.x, want.y);
       size_ = want;
     }
+    scale_ = glm::vec2(size_) / glm::vec2(static_cast<float>(cssW), static_cast<float>(cssH));
     return size_;
   }
 
   // Page points (CSS pixels from the canvas's corner) to drawable pixels.
-  glm::vec2 toPixels(long x, long y) const {
-    return glm::vec2(static_cast<float>(x), static_cast<float>(y)) * static_cast<float>(ratio_);
-  }
+  glm::vec2 toPixels(long x, long y) const { return glm::vec2(static_cast<float>(x), static_cast<float>(y)) * scale_; }
 
   void listen() {
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
@@ -182,6 +273,8 @@ class WebGame {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibility);
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_TRUE, onContextRestored);
   }
 
   static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
@@ -199,7 +292,9 @@ class WebGame {
       game.input_.pending().touch(finger, phase, game.toPixels(t.targetX, t.targetY));
       if (ends) game.input_.releaseFinger(t.identifier);
     }
-    return EM_TRUE;  // no scrolling, no zooming, no mouse events made up from the touch
+    // No scrolling, no zooming, no mouse events made up from the touch. A cancel cannot be
+    // prevented (the browser has already taken the touch), so it is not asked to be.
+    return type != EMSCRIPTEN_EVENT_TOUCHCANCEL;
   }
 
   static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
@@ -236,10 +331,38 @@ class WebGame {
   // A phone user switches apps and the browser may end the tab without another word: the
   // world is suspended and the saves copied while the page can still run.
   static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-    auto& game = *static_cast<WebGame*>(self);
-    if (e->hidden) game.loop_->pause();
-    else game.loop_->resume();
+    static_cast<WebGame*>(self)->hold(Hidden, e->hidden);
     return EM_FALSE;
+  }
+
+  // Phones take the GPU from a page in the background. Every GL object is gone with the
+  // context, so the renderer goes too (its deletes are no-ops on a lost context); the game
+  // waits, and gets a new renderer when the context comes back. Preventing the default is
+  // what makes the browser offer it back.
+  static EM_BOOL onContextLost(int, const void*, void* self) {
+    auto& game = *static_cast<WebGame*>(self);
+    game.hold(ContextLost, true);
+    game.loop_->setRenderer(nullptr);
+    game.renderer_.reset();
+    emscripten_log(EM_LOG_INFO, "airport: the page lost its WebGL context; waiting for it to come back");
+    return EM_TRUE;
+  }
+
+  static EM_BOOL onContextRestored(int, const void*, void* self) {
+    auto& game = *static_cast<WebGame*>(self);
+    emscripten_webgl_make_context_current(game.context_);
+    enableContextExtensions(game.context_);
+    std::string error;
+    if (!game.makeRenderer(&error)) {
+      emscripten_log(EM_LOG_ERROR, "airport: %s", error.c_str());
+      showFailure(error.c_str());
+      return EM_TRUE;
+    }
+    game.loop_->setRenderer(game.renderer_.get());
+    game.size_ = {0, 0};  // the new context's drawing buffer takes the canvas size again
+    game.hold(ContextLost, false);
+    emscripten_log(EM_LOG_INFO, "airport: the WebGL context is back; everything drawn anew");
+    return EM_TRUE;
   }
 
   std::unique_ptr<engine::WebStorage> storage_;
@@ -249,7 +372,11 @@ class WebGame {
   host::LiveInput input_;
   std::unique_ptr<host::FrameLoop> loop_;
   glm::ivec2 size_{0, 0};
-  double ratio_ = 1.0;
+  glm::vec2 scale_{1.0f};
+  double pixelBudget_ = kPixelBudget;
+  unsigned holds_ = 0;
+  int renderersMade_ = 0;
+  std::size_t forwarded_ = 0;
   bool mouseDown_ = false;
   bool announced_ = false;
 };
@@ -265,6 +392,18 @@ EMSCRIPTEN_KEEPALIVE void airport_saves_copied(int ok, const char* why) {
   if (game) game->copied(ok != 0, why);
 }
 
+EMSCRIPTEN_KEEPALIVE void airport_leaving() {
+  if (game) game->leaving();
+}
+
+EMSCRIPTEN_KEEPALIVE void airport_stop(int save) {
+  if (game) game->stop(save != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void airport_cover(int covered) {
+  if (game) game->setCovered(covered != 0);
+}
+
 // The game's state as JSON, for the browser test; the text lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* airport_state() {
   static std::string text;
@@ -274,10 +413,12 @@ EMSCRIPTEN_KEEPALIVE const char* airport_state() {
 
 }  // extern "C"
 
-int main() {
+namespace host {
+
+int runPage(const WorldStarter& start) {
   auto* starting = new WebGame;
   std::string error;
-  if (!starting->start(&error)) {
+  if (!starting->start(start, &error)) {
     emscripten_log(EM_LOG_ERROR, "airport: %s", error.c_str());
     showFailure(error.c_str());
     return 1;
@@ -286,3 +427,7 @@ int main() {
   emscripten_set_main_loop_arg([](void* g) { static_cast<WebGame*>(g)->frame(); }, game, 0, 0);
   return 0;
 }
+
+void keepSavesForGood() { askForPersistentStorage(); }
+
+}  // namespace host

@@ -56,6 +56,7 @@ struct WorldConfig {
   std::filesystem::path resourceDir;  // empty: found at run time (findResourceDir)
   std::string productName = "airport";
   unsigned seed = 1;
+  bool developerKeys = true;  // the keyboard's developer tools (coins, pause, screenshots) work
 };
 
 class World {

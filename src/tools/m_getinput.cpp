@@ -7,6 +7,7 @@ namespace game {
 
 void M_GetInput::UpdateInput() {
   auto& w = World();
+  if (!w.config().developerKeys) return;
   if (w.input().keyDown("C")) M_Coin::GetCoin(1000);
   if (w.input().keyDown("P")) {
     savedTimeScale = w.timeScale();

@@ -6,7 +6,7 @@
 namespace game {
 
 void ScreenShot::onFrame() {
-  if (!open || !world().input().keyDown("P")) return;
+  if (!open || !world().config().developerKeys || !world().input().keyDown("P")) return;
   world().setTimeScale(0.0f);
   M_GetInput::TakeScreenshot();
 }
