@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Frames per second of the game at 720x1280 as it starts, the web page in headless Chromium
-# (software WebGL 2) beside the native window (Mesa's software renderer under Xvfb) on this
-# machine. Builds both first. Usage: scripts/web-bench.sh [seconds]  (how long the page is
-# measured, 10 by default; the native benchmark keeps its own time)
+# Frames per second of the game as it starts: the web page in headless Chromium (software
+# WebGL 2) at 720x1280, and on a 390x844 phone at 3x with the canvas at the full device ratio
+# (1170x2532, ?pixels=0) and within the page's pixel budget, beside the native window (Mesa's
+# software renderer under Xvfb) on this machine. Builds both first. Usage:
+# scripts/web-bench.sh [seconds]  (how long each page is measured, 10 by default; the native
+# benchmark keeps its own time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
@@ -30,6 +32,7 @@ fi
 native="$(LIBGL_ALWAYS_SOFTWARE=1 build/release/bench/airport_bench \
   --benchmark_filter='BM_RenderWindowFrame/scene:0' --benchmark_format=json 2>/dev/null |
   python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print("native_window_fps %.1f frame_ms %.2f %s" % (b["fps"], b["frame_ms"], b.get("label","")))')"
-web="$(node tests/web/page_bench.mjs build/web "$seconds")"
 echo "$native"
-echo "$web"
+node tests/web/page_bench.mjs build/web "$seconds"
+node tests/web/page_bench.mjs build/web "$seconds" 390x844@3 pixels=0
+node tests/web/page_bench.mjs build/web "$seconds" 390x844@3

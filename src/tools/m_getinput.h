@@ -1,5 +1,6 @@
 // Developer keys, polled once a frame by the game root: C grants 1000 coins, P pauses the game
-// and takes a screenshot, O resumes at the speed P paused.
+// and takes a screenshot, O resumes at the speed P paused. Off when the world's config says so
+// (a web page not opened with ?dev).
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 // A level's own screenshot key: while `open` is set, P pauses the game and takes a screenshot
-// (besides the developer keys' own). It saves no speed and has no resume key.
+// (besides the developer keys' own). It saves no speed and has no resume key, and is off with
+// the developer keys.
 #pragma once
 
 #include "platform/registry.h"

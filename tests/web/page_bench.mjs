@@ -1,8 +1,9 @@
-// Frames per second of the web page at a phone's 720x1280 in Debian's Chromium (headless, software
-// WebGL 2 through SwiftShader, the frame rate unlocked), by the wall clock: the game as it starts,
-// after its first frames have warmed up. Usage:
-//   node tests/web/page_bench.mjs build/web [seconds]
-// Prints one line: "web_page_fps <fps> frame_ms <ms> frames <n> size <w>x<h>".
+// Frames per second of the web page in Debian's Chromium (headless, software WebGL 2 through
+// SwiftShader, the frame rate unlocked), by the wall clock: the game as it starts, after its
+// first frames have warmed up. Usage:
+//   node tests/web/page_bench.mjs build/web [seconds] [WIDTHxHEIGHT@RATIO] [QUERY]
+// (720x1280@1 by default; QUERY like "pixels=0" is added to the page's address). Prints one
+// line: "web_page_fps <fps> frame_ms <ms> frames <n> size <w>x<h> screen <screen> [<query>]".
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,6 +17,12 @@ if (!(seconds > 0)) {
   console.error(`page_bench: the measuring time must be a positive number of seconds, not "${process.argv[3]}"`);
   process.exit(2);
 }
+const screen = /^(\d+)x(\d+)@(\d+(?:\.\d+)?)$/.exec(process.argv[4] || '720x1280@1');
+if (!screen) {
+  console.error(`page_bench: the screen must be WIDTHxHEIGHT@RATIO (like 390x844@3), not "${process.argv[4]}"`);
+  process.exit(2);
+}
+const query = process.argv[5] || '';
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
 const server = await serve(root);
@@ -29,8 +36,8 @@ const browser = await puppeteer.launch({executablePath: chromium, headless: true
 let code = 0;
 try {
   const page = await browser.newPage();
-  await page.setViewport({width: 720, height: 1280, deviceScaleFactor: 1});
-  await page.goto(url);
+  await page.setViewport({width: Number(screen[1]), height: Number(screen[2]), deviceScaleFactor: Number(screen[3])});
+  await page.goto(url + (query ? '?' + new URLSearchParams(query) : ''));
   const state = () => page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._airport_state())));
   await page.waitForFunction(() => window.Module && Module.gameRunning &&
                                    JSON.parse(Module.UTF8ToString(Module._airport_state())).frames > 60,
@@ -42,7 +49,7 @@ try {
   const wall = (Date.now() - t0) / 1000;
   const frames = end.frames - start.frames;
   console.log(`web_page_fps ${(frames / wall).toFixed(1)} frame_ms ${(wall / frames * 1000).toFixed(2)} ` +
-              `frames ${frames} size ${end.screen[0]}x${end.screen[1]}`);
+              `frames ${frames} size ${end.screen[0]}x${end.screen[1]} screen ${screen[0]}${query ? ' ' + query : ''}`);
 } catch (e) {
   console.error(`page_bench: ${e && e.stack || e}`);
   code = 1;
