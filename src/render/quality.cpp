@@ -9,7 +9,15 @@ namespace {
 
 constexpr int kWarmupFrames = 10;
 constexpr std::size_t kRunFrames = 30;
-constexpr float kQuickFrame = 1.0f / 50.0f;
+// Two lines with a band between them, so frames near either never flip the choice from one
+// launch to the next: plain frames this quick try multisampling, this slow scale the world
+// down, and between the two stay as they are. Multisampled frames slower than the middle give
+// it up again.
+constexpr float kQuickFrame = 1.0f / 70.0f;
+constexpr float kSlowFrame = 1.0f / 40.0f;
+constexpr float kMultisampleDear = 1.0f / 50.0f;
+// Plain frames change level only after this many runs in a row on the same side.
+constexpr int kRunsToChange = 2;
 
 }  // namespace
 
@@ -36,20 +44,25 @@ std::optional<std::string> QualityGovernor::frame(float seconds) {
   const auto took = [median] {
     return "renderer: frames take " + std::to_string(std::lround(median * 1000.0f)) + " ms here; ";
   };
-  if (median <= kQuickFrame) {
-    if (level_ == Level::Multisampled || multisampleRuledOut_) return std::nullopt;
-    level_ = Level::Multisampled;
-    warmup_ = 0;  // the multisampled frames warm up too
-    return std::nullopt;
-  }
   if (level_ == Level::Multisampled) {
+    if (median <= kMultisampleDear) return std::nullopt;
     level_ = Level::Plain;
     multisampleRuledOut_ = true;
     warmup_ = 0;
+    streak_ = 0;
     return took() + "multisampling off";
   }
-  level_ = Level::Scaled;
-  return took() + "drawing the world at a lower resolution";
+  const int side = median <= kQuickFrame && !multisampleRuledOut_ ? 1 : median > kSlowFrame ? -1 : 0;
+  streak_ = side != 0 && (streak_ > 0) == (side > 0) ? streak_ + side : side;
+  if (streak_ >= kRunsToChange) {
+    level_ = Level::Multisampled;
+    warmup_ = 0;  // the multisampled frames warm up too
+    streak_ = 0;
+  } else if (streak_ <= -kRunsToChange) {
+    level_ = Level::Scaled;
+    return took() + "drawing the world at a lower resolution";
+  }
+  return std::nullopt;
 }
 
 }  // namespace render

@@ -18,9 +18,11 @@ enum class Quality { Auto, Low, Medium, High };
 enum class Level { Scaled, Plain, Multisampled };
 
 // Auto starts plain, so the first frame is on screen soon. After a few frames to warm up,
-// runs of 30 frames are measured: a median of 1/50 s or less turns multisampling on, a slower
-// one with it on turns it off for good, and a plain one slower than that scales the world down
-// for good. A fixed quality stays where it was set.
+// runs of 30 frames are measured by their median. Two plain runs in a row of 1/70 s or less
+// turn multisampling on; a multisampled run slower than 1/50 s turns it off for good; two plain
+// runs in a row slower than 1/40 s scale the world down for good. Between those lines nothing
+// changes, so a machine whose frames sit near one of them settles the same way every time.
+// A fixed quality stays where it was set.
 class QualityGovernor {
  public:
   explicit QualityGovernor(Quality quality = Quality::Auto);
@@ -36,6 +38,7 @@ class QualityGovernor {
   Level level_;
   bool multisampleRuledOut_ = false;
   int warmup_ = 0;
+  int streak_ = 0;  // runs in a row past a line: > 0 quick, < 0 slow
   std::vector<float> run_;
 };
 

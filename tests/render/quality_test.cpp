@@ -31,15 +31,24 @@ TEST(RenderQuality, auto_follows_the_measured_frame_time) {
   };
   const Case cases[] = {
       {"quick GPU: multisampled and stays so", {8, 12, 19}, Level::Multisampled},
-      {"multisampling too dear: plain for good", {15, 30, 15, 15}, Level::Plain},
-      {"slow plain frames: the world scaled down", {30}, Level::Scaled},
-      {"quick, then multisampling dear, then the airport grows", {15, 30, 15, 25}, Level::Scaled},
-      {"scaled for good, however quick later", {30, 5, 5}, Level::Scaled},
+      {"one quick run is not enough", {8, 16, 8, 16}, Level::Plain},
+      {"multisampling too dear: plain for good", {10, 10, 30, 10, 10}, Level::Plain},
+      {"slow plain frames: the world scaled down", {30, 30}, Level::Scaled},
+      {"one slow run among others changes nothing", {30, 18, 30, 18}, Level::Plain},
+      {"frames either side of 20 ms settle plain", {19, 21, 19, 22, 20, 18, 23}, Level::Plain},
+      {"quick, then multisampling dear, then the airport grows", {10, 10, 30, 15, 27, 27}, Level::Scaled},
+      {"scaled for good, however quick later", {30, 30, 5, 5}, Level::Scaled},
   };
   for (const Case& c : cases) {
     render::QualityGovernor governor;
     EXPECT_EQ(governor.level(), Level::Plain) << c.what;
-    for (float ms : c.runs) feed(governor, kRun, ms);
+    // A run of 30 measured frames, after a warm-up at the start and after each change.
+    bool warm = false;
+    for (float ms : c.runs) {
+      const Level before = governor.level();
+      feed(governor, warm ? 30 : kRun, ms);
+      warm = governor.level() == before;
+    }
     EXPECT_EQ(governor.level(), c.expected) << c.what;
   }
 }
@@ -48,14 +57,17 @@ TEST(RenderQuality, a_change_waits_for_a_whole_run_and_says_why) {
   render::QualityGovernor governor;
   // The median counts, so a few slow frames in a quick run change nothing.
   feed(governor, 10, 100.0f);  // warm-up, not measured
-  for (int i = 0; i < 30; ++i) governor.frame(i % 5 == 0 ? 0.1f : 0.01f);
+  for (int run = 0; run < 2; ++run) {
+    for (int i = 0; i < 30; ++i) governor.frame(i % 5 == 0 ? 0.1f : 0.01f);
+  }
   EXPECT_EQ(governor.level(), Level::Multisampled);
   EXPECT_TRUE(feed(governor, kRun - 1, 40.0f).empty());
   EXPECT_EQ(governor.level(), Level::Multisampled);
   const auto lines = feed(governor, 1, 40.0f);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "renderer: frames take 40 ms here; multisampling off");
-  EXPECT_EQ(feed(governor, kRun, 40.0f),
+  EXPECT_TRUE(feed(governor, kRun, 40.0f).empty());  // the first slow plain run
+  EXPECT_EQ(feed(governor, 30, 40.0f),
             std::vector<std::string>{"renderer: frames take 40 ms here; drawing the world at a lower resolution"});
 }
 
@@ -67,7 +79,7 @@ TEST(RenderQuality, a_fixed_quality_stays_and_a_gpu_without_multisampling_is_pla
     EXPECT_EQ(governor.level(), level);
   }
   render::QualityGovernor governor;
-  feed(governor, kRun, 10.0f);
+  feed(governor, kRun + 30, 10.0f);
   ASSERT_EQ(governor.level(), Level::Multisampled);
   governor.noMultisampling();
   EXPECT_EQ(governor.level(), Level::Plain);
