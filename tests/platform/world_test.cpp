@@ -468,3 +468,53 @@ TEST(Scene, components_are_found_by_kind_or_base_kind_and_each_arrival_is_heard_
   o.addComponent<WhereAmI>();
   EXPECT_EQ(heard.size(), 1u);
 }
+
+namespace {
+
+class JournalCaller : public Component {
+ public:
+  Journal* journal = nullptr;
+  JournalCaller() {
+    bindAction("Ping", [this] { journal->add("invoke"); });
+  }
+};
+
+}  // namespace
+
+TEST(Loop, a_frame_runs_frame_steps_then_due_calls_then_tweens_then_late_steps) {
+  World w(headless());
+  Journal j;
+  GameObject& a = w.createObject("A");
+  addProbe(a, j, "p");
+  auto& caller = a.addComponent<JournalCaller>();
+  caller.journal = &j;
+  w.step();
+  // Both become due in the same frame: the call at 0.05 s, the tween's end at 0.05 s.
+  caller.invoke("Ping", 0.05f);
+  w.tweens().timer(0.05f).onComplete([&] { j.add("tween"); });
+  for (int i = 0; i < 2; ++i) w.step();
+  j.lines.clear();
+  w.step();
+  const auto& l = j.lines;
+  const auto at = [&](const std::string& s) { return std::find(l.begin(), l.end(), s) - l.begin(); };
+  ASSERT_EQ(std::count(l.begin(), l.end(), "invoke"), 1) << ::testing::PrintToString(l);
+  ASSERT_EQ(std::count(l.begin(), l.end(), "tween"), 1) << ::testing::PrintToString(l);
+  EXPECT_LT(at("p:frame"), at("invoke"));
+  EXPECT_LT(at("invoke"), at("tween"));
+  EXPECT_LT(at("tween"), at("p:late"));
+}
+
+TEST(Loop, at_a_time_scale_above_one_the_step_cap_still_holds_and_the_backlog_is_dropped) {
+  World w(headless());
+  Journal j;
+  addProbe(w.createObject("A"), j, "p");
+  w.setTimeScale(3.0f);
+  w.step(0.1f);  // 0.3 s of game time: 15 steps, under the cap
+  EXPECT_EQ(w.physicsStepCount(), 15);
+  w.step(0.2f);  // 0.6 s: 30 steps due, 16 run, the rest dropped
+  EXPECT_EQ(w.physicsStepCount(), 15 + 16);
+  w.step(0.0f);
+  EXPECT_EQ(w.physicsStepCount(), 31) << "the dropped backlog does not come back";
+  w.step(1.0f / 60.0f);  // 0.05 s: two steps, as from an empty accumulator
+  EXPECT_EQ(w.physicsStepCount(), 33);
+}
