@@ -46,10 +46,10 @@ double secondsSince(Clock::time_point start) {
 
 // What the benchmark's tweens do per frame, written as directly as it can be: each value's
 // clock moves on and loops at the end, and the value is the eased progress (all of them go from
-// 0 to 1), through the same ease function the engine uses.
+// 0 to 1) along the engine's default ease, OutQuad, written out in the loop so the compiler
+// can keep it there, as a hand-written loop would.
 struct PlainLoop {
   std::vector<float> elapsed, duration, values;
-  engine::Ease ease = engine::Ease::OutQuad;
 
   explicit PlainLoop(int n) : elapsed(n, 0.0f), duration(n), values(n, 0.0f) {
     for (int i = 0; i < n; ++i) duration[i] = 0.5f + 1e-5f * static_cast<float>(i);
@@ -60,7 +60,8 @@ struct PlainLoop {
       float t = elapsed[i] + dt;
       if (t >= duration[i]) t -= duration[i];
       elapsed[i] = t;
-      values[i] = engine::evaluateEase(ease, t / duration[i]);
+      const float u = t / duration[i];
+      values[i] = u * (2.0f - u);
     }
   }
 };
