@@ -258,7 +258,7 @@ MeshData withoutBottom(const MeshData& mesh) {
 }  // namespace
 
 int detailFor(float radiusPixels) {
-  constexpr float kError = 0.75f;
+  constexpr float kError = 1.0f;
   for (int step = 0; step < kDetailSteps; ++step) {
     // A chord of a circle of radius r cut in n strays r (1 - cos(pi / n)) from it.
     const float error = radiusPixels * (1.0f - std::cos(kPi / static_cast<float>(kCircleSegments[step])));

@@ -45,7 +45,7 @@ inline int shapeIndex(engine::Shape s) { return static_cast<int>(s); }
 constexpr int kDetailSteps = 5;
 constexpr int kCircleSegments[kDetailSteps] = {8, 12, 16, 24, 32};
 // The coarsest step whose facets stray from a true curve of `radiusPixels` radius by at most
-// about 3/4 of a pixel (or texel).
+// about a pixel (or texel), which the rasterizer's own stair-steps already cover.
 int detailFor(float radiusPixels);
 
 // `step` of detail (kDetailSteps - 1 is the finest). `openBottom` leaves out the triangles that

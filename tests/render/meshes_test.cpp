@@ -99,11 +99,11 @@ TEST(RenderMeshes, the_step_for_a_curve_keeps_its_facets_within_a_pixel_of_it) {
     EXPECT_GE(step, last) << radius;
     last = step;
     const float n = static_cast<float>(render::kCircleSegments[step]);
-    if (step + 1 < render::kDetailSteps) EXPECT_LE(radius * (1.0f - std::cos(3.14159265f / n)), 0.75f) << radius;
+    if (step + 1 < render::kDetailSteps) EXPECT_LE(radius * (1.0f - std::cos(3.14159265f / n)), 1.0f) << radius;
     // A coarser step would stray by more.
     if (step > 0) {
       const float coarser = static_cast<float>(render::kCircleSegments[step - 1]);
-      EXPECT_GT(radius * (1.0f - std::cos(3.14159265f / coarser)), 0.75f) << radius;
+      EXPECT_GT(radius * (1.0f - std::cos(3.14159265f / coarser)), 1.0f) << radius;
     }
   }
 }
