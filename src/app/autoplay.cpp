@@ -333,6 +333,7 @@ std::optional<Autoplay::Goal> Autoplay::nextGoal() {
 
 // The guide pointer leads to what the game wants done most: a plane ready to go. A send point
 // whose departure zone is not built yet is nowhere to stand; its pad comes up among the pads.
+// The first steps' markers queued before them are the bot's chores anyway: only send points count.
 void Autoplay::offerGuide(Chooser& choose) {
   game::Target* t = player()->target.get();
   if (!t || !t->gameObject().activeInHierarchy()) return;
@@ -340,9 +341,11 @@ void Autoplay::offerGuide(Chooser& choose) {
   each(departures_, [&](game::PlayerWantFly& d, auto&) {
     if (d.gameObject().activeInHierarchy()) departures.push_back(flat(triggerCentre(d.gameObject())));
   });
+  std::vector<const engine::GameObject*> sendPoints;
+  each(wings_, [&](game::AirportControl& c, auto&) { sendPoints.push_back(c.SendPoint()); });
   engine::Ref<game::Target> pointer(*t);
   for (const auto& tar : t->tars) {
-    if (!tar) continue;
+    if (!tar || std::find(sendPoints.begin(), sendPoints.end(), tar.get()) == sendPoints.end()) continue;
     const glm::vec3 at = tar->position();
     if (std::none_of(departures.begin(), departures.end(), [&](glm::vec3 d) { return glm::distance(d, flat(at)) < 1.5f; }))
       continue;

@@ -20,7 +20,7 @@ class NewTrigger;
 class EdgePointer : public engine::Component {
  public:
   float margin = 56.0f;         // canvas units between the arrow's centre and the screen's edge
-  float topMargin = 190.0f;     // the same at the top, below the coin pill and the level text
+  float topMargin = 250.0f;     // the same at the top, below the coin pill and the level text
   float bubbleOffset = 150.0f;  // canvas units from the arrow back to the price bubble
 
   // The zone pointed at this frame, null when the indicator is hidden.

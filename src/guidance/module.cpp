@@ -1,8 +1,10 @@
-// Guidance: the guide pointer, the bobbing marker, the shop hints and the edge pointer to the
-// next pad.
+// Guidance: the guide pointer and its tutorial steps, the bobbing marker, the shop hints, the
+// edge pointer to the next pad and the first-drag hint.
 #include "core/game_module.h"
 #include "guidance/arrow.h"
+#include "guidance/drag_hint.h"
 #include "guidance/edge_pointer.h"
+#include "guidance/guide_step.h"
 #include "guidance/specil_guide.h"
 #include "guidance/target.h"
 
@@ -14,6 +16,8 @@ extern const GameModule guidanceModule{
       Target::Register(r);
       Arrow::Register(r);
       EdgePointer::Register(r);
+      GuideStep::Register(r);
+      DragHint::Register(r);
       SpecilGuide::Register(r);
     },
     [] {},

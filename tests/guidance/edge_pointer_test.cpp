@@ -22,6 +22,9 @@ class EdgePointerFixture : public testing_support::GameFixture {
     edge = world->root(1)->find("Canvas/EdgePointer")->getComponent<EdgePointer>();
     ASSERT_NE(edge, nullptr);
     pad = M_Main::main->level->Instance()->find("Airport/Wing0/Zones/Fuel");
+    // The first steps are done: the guide pointer has nothing left to show.
+    player().target->tars.clear();
+    steps(1);
   }
   PlayerMove& player() { return *PlayerMove::playerMove; }
   void standAt(glm::vec3 p) {
@@ -60,7 +63,7 @@ TEST_F(EdgePointerFixture, points_at_the_pad_off_screen_with_its_price_and_goes_
                            world->ui().scaleFactor(*world->root(1)->find("Canvas")->getComponent<engine::Canvas>());
     EXPECT_LE(std::abs(p.x), half.x);
     EXPECT_LE(std::abs(p.y), half.y);
-    EXPECT_GT(std::max(std::abs(p.x) / half.x, std::abs(p.y) / half.y), 0.8f);
+    EXPECT_GT(std::max(std::abs(p.x) / half.x, std::abs(p.y) / half.y), 0.7f);
   }
   standAt(at + glm::vec3(0, 0, -3));
   EXPECT_FALSE(shown());
