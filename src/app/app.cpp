@@ -203,6 +203,9 @@ GameConfig gameConfig(const Options& options, engine::InputSource* input) {
   g.fps = options.fps;
   g.physicsStep = options.physicsStep;
   g.screen = options.screen;
+  // Only a window counts time away: headless runs (tests, the bot, replays) stay the same
+  // whenever they run.
+  g.systemWallClock = !options.headless;
   return g;
 }
 

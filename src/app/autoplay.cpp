@@ -360,7 +360,8 @@ void Autoplay::offerGuide(Chooser& choose) {
 }
 
 // Pay pads: one the wallet can finish comes before the chores, cheapest first; paying part of
-// one only when there is nothing else to do. padReserve becomes the cheapest pad open now.
+// one only when there is nothing else to do. padReserve becomes the cheapest pad open now. However
+// dear, a pad the wallet can finish stays ahead of every chore.
 void Autoplay::offerPads(Chooser& choose, int& padReserve) {
   const int wallet = game::M_Coin::Coin();
   each(zones_, [&](NewTrigger& z, auto&) {
@@ -371,7 +372,7 @@ void Autoplay::offerPads(Chooser& choose, int& padReserve) {
     const float cost = static_cast<float>(z.needMoney) * 0.01f;
     choose.offer({"pay " + z.SaveKey(), triggerCentre(z.gameObject()), 0.3f,
                   [zone] { return !zone || !payable(*zone) || game::M_Coin::Coin() <= 0; }, 300.0},
-                 wallet >= z.needMoney ? cost - 150.0f : cost + 60.0f);
+                 wallet >= z.needMoney ? std::min(cost, 50.0f) - 150.0f : cost + 60.0f);
   });
 }
 
@@ -402,7 +403,9 @@ void Autoplay::offerDesks(Chooser& choose) {
 }
 
 // Shops: an upgrade the wallet reaches, when it leaves enough for the cheapest pad open now or
-// costs at most a third of it (saving up for a pad goes quicker with the upgrade).
+// costs at most a third of it (saving up for a pad goes quicker with the upgrade). Such an
+// upgrade comes before the chores, as a pad the wallet can finish does: work in a later wing
+// would otherwise always win, and its upgrades would never be bought.
 void Autoplay::offerShops(Chooser& choose, int padReserve) {
   const int wallet = game::M_Coin::Coin();
   each(shops_, [&](game::LevelUpTrigger& shop, auto&) {
@@ -426,7 +429,7 @@ void Autoplay::offerShops(Chooser& choose, int padReserve) {
                     return false;
                   },
                   20.0},
-                 -30.0f);
+                 -110.0f);
   });
 }
 

@@ -23,6 +23,8 @@ std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& 
   wc.resourceDir = config.resourceDir.empty() ? engine::findResourceDir() : config.resourceDir;
   wc.seed = config.seed;
   wc.developerKeys = config.developerKeys;
+  wc.systemWallClock = config.systemWallClock;
+  wc.wallClockStart = config.wallClockStart;
   if (wc.resourceDir.empty()) {
     error = "cannot find the game's resources folder (beside the program, in ../share/airport, "
             "or given with --resources DIR)";

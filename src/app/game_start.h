@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/world.h"
@@ -24,6 +25,8 @@ struct GameConfig {
   float physicsStep = 0.02f;
   glm::ivec2 screen{1080, 1920};
   bool developerKeys = true;  // C, P and O (a web page turns them off unless asked)
+  bool systemWallClock = false;                // see engine::WorldConfig
+  std::optional<std::int64_t> wallClockStart;
 };
 
 // Starts a game. The previous game's world must be gone first: the game's statics belong to one

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "tools/ga_initializer.h"
 #include "unlocking/build_type.h"
+#include "upgrades/idle_earnings.h"
 #include "upgrades/level_up_name.h"
 
 namespace app {
@@ -33,6 +34,10 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, INT_MAX, false};
   if (key == engine::Haptics::kSettingKey || key == game::GAInitializer::FirstInitGAPrefKey) return anyInt;
   if (key == engine::Audio::kSoundKey || key == engine::Audio::kMusicKey) return anyInt;
+  // The wall-clock stamp of the last save (Unix seconds, written out: an int would end in 2038)
+  // and the coins earned away that are not collected yet.
+  if (key == game::IdleEarnings::kStampKey) return PrefRule{PrefRule::Type::String};
+  if (key == game::IdleEarnings::kOfferKey) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (numbered(key, "LevelUpTimes")) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager"})
     if (numbered(key, prefix)) return anyInt;

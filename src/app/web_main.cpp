@@ -11,6 +11,7 @@ int main() {
     config.dataDir = page.saveDir;
     config.storage = page.storage;
     config.developerKeys = page.developer;
+    config.systemWallClock = true;  // time away counts on the phone too
     auto world = app::startGame(config, error);
     // The first purchase is progress worth keeping: from then on the browser is asked not to
     // clear the saves when it runs short of space.

@@ -1,5 +1,7 @@
 #include "platform/world.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <bit>
 #include <unordered_map>
@@ -149,6 +151,12 @@ GameObject& World::clone(const GameObject& original, glm::vec3 position, glm::qu
   copy.setRotation(rotation);
   copy.setParent(parent, true);
   return copy;
+}
+
+std::optional<std::int64_t> World::wallSeconds() const {
+  if (config_.wallClockStart) return *config_.wallClockStart + static_cast<std::int64_t>(time_);
+  if (!config_.systemWallClock) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 bool World::inScene(const GameObject& object) const {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ struct WorldConfig {
   std::string productName = "airport";
   unsigned seed = 1;
   bool developerKeys = true;  // the keyboard's developer tools (coins, pause, screenshots) work
+  // The wall clock, for what the game counts while it is not running (game time never comes
+  // from it): the system's, or one that starts at wallClockStart (Unix seconds) and runs with
+  // game time (tests, replays), or none at all.
+  bool systemWallClock = false;
+  std::optional<std::int64_t> wallClockStart;
 };
 
 class World {
@@ -110,6 +116,8 @@ class World {
   void step(float frameSeconds);  // one frame of the given (unscaled) duration
 
   double time() const { return time_; }             // game time at this frame
+  // Seconds since the Unix epoch by the wall clock of the config; nothing without one.
+  std::optional<std::int64_t> wallSeconds() const;
   double fixedTime() const { return fixedTime_; }   // time of the latest physics step
   float deltaTime() const { return inPhysicsStep_ ? physicsStep_ : deltaTime_; }
   float unscaledDeltaTime() const { return unscaledDeltaTime_; }

@@ -8,10 +8,10 @@ using Prices = std::vector<int>;
 
 // Per wing, in kind order. Fuel speed and capacity share a row, as do the clerk and the worker;
 // the carry capacity is airport-wide and only wing 0's row is ever charged.
-const Prices kOil[3] = {{300, 500, 700}, {900, 1100, 1300}, {1500, 1700, 1900}};
-const Prices kPlane[3] = {{500, 700, 900}, {1100, 1300, 1500}, {1700, 1900, 2100}};
-const Prices kStaff[3] = {{1000, 1500, 2000}, {1500, 2000, 2500}, {2000, 2500, 3000}};
-const Prices kCapacity = {1000, 2000, 3000};
+const Prices kOil[3] = {{300, 500, 700}, {1200, 1500, 1800}, {2200, 2600, 3000}};
+const Prices kPlane[3] = {{500, 700, 900}, {1500, 1800, 2100}, {2600, 3000, 3400}};
+const Prices kStaff[3] = {{250, 800, 1500}, {1200, 1900, 2600}, {2600, 3200, 3800}};
+const Prices kCapacity = {800, 1800, 3000};
 
 }  // namespace
 

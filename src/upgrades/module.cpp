@@ -1,5 +1,7 @@
-// Upgrades: the level table with its prices, the shop zones and the shop panel.
+// Upgrades: the level table with its prices, the shop zones and the shop panel, and what the
+// hired helpers earn while the game is closed.
 #include "core/game_module.h"
+#include "upgrades/idle_earnings.h"
 #include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 #include "upgrades/level_up_ui.h"
@@ -10,6 +12,7 @@ extern const GameModule upgradesModule{
     "upgrades",
     [](engine::ComponentRegistry& r) {
       LevelUpManager::Register(r);
+      IdleEarnings::Register(r);
       LevelUpTrigger::Register(r);
       LevelUpUI::Register(r);
     },

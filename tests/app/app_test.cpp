@@ -304,6 +304,8 @@ class RecordReplay : public AppRun {
   // The same end, save for what the window's renderer and sound device logged about the
   // machine it played on.
   void expectSameEnd(nlohmann::json recorded, const nlohmann::json& replayed) {
+    // A window stamps its saves by the wall clock (for the earnings while away); a replay has none.
+    recorded["prefs"].erase("SavedAt");
     EXPECT_EQ(recorded["frames"], replayed["frames"]);
     EXPECT_EQ(recorded["time"], replayed["time"]);
     EXPECT_EQ(recorded["prefs"], replayed["prefs"]);

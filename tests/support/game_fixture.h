@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/game_start.h"
 #include "app/modules.h"
@@ -38,6 +39,7 @@ class GameFixture : public ::testing::Test {
     c.dataDir = data;
     c.input = input;
     c.fps = fps;
+    c.wallClockStart = wallClock;
     std::string error;
     world = app::startGame(c, error);
     if (!world) {
@@ -70,6 +72,7 @@ class GameFixture : public ::testing::Test {
   test_support::ScratchFolder scratch;
   fs::path data = scratch.path();
   float fps = 60.0f;  // 50 gives one physics step per frame
+  std::optional<std::int64_t> wallClock;  // Unix seconds at the next start; none: no wall clock
   std::unique_ptr<engine::World> world;
 };
 

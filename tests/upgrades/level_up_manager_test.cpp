@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "support/game_fixture.h"
@@ -43,29 +46,41 @@ TEST_F(GameFixture, saved_levels_come_back_on_the_next_run_and_a_level_change_do
   EXPECT_EQ(LevelUpManager::allLevel[5][1], 2);
 }
 
-TEST(ClassLevelUpNeedData, prices_per_wing_in_kind_order) {
-  struct Case {
-    int wing;
-    std::vector<std::vector<int>> prices;
-  };
-  const Case cases[] = {
-      {0, {{300, 500, 700}, {300, 500, 700}, {500, 700, 900}, {1000, 1500, 2000}, {1000, 2000, 3000}, {1000, 1500, 2000}}},
-      {1, {{900, 1100, 1300}, {900, 1100, 1300}, {1100, 1300, 1500}, {1500, 2000, 2500}, {1000, 2000, 3000}, {1500, 2000, 2500}}},
-      {2, {{1500, 1700, 1900}, {1500, 1700, 1900}, {1700, 1900, 2100}, {2000, 2500, 3000}, {1000, 2000, 3000}, {2000, 2500, 3000}}},
-  };
-  for (const auto& c : cases) {
+// What the balance counts on, whatever the prices are tuned to: each purchase of a kind costs
+// more than the one before, and a later wing's costs more than an earlier wing's (its work pays
+// more), but for the carry capacity, which is one level for the whole airport.
+TEST(ClassLevelUpNeedData, prices_climb_with_each_level_and_from_wing_to_wing) {
+  std::vector<std::vector<std::vector<int>>> wings;
+  for (int wing : {0, 1, 2}) {
     ClassLevelUpNeedData data;
-    data.Init(c.wing);
+    data.Init(wing);
     data.AddList();
-    EXPECT_EQ(data.levelUpMeedData, c.prices) << "wing " << c.wing;
+    ASSERT_EQ(data.levelUpMeedData.size(), 6u);
+    wings.push_back(data.levelUpMeedData);
   }
+  for (int kind = 0; kind < 6; ++kind) {
+    for (int wing = 0; wing < 3; ++wing) {
+      const auto& row = wings[wing][kind];
+      ASSERT_EQ(row.size(), 3u);
+      EXPECT_GT(row[0], 0) << "kind " << kind << ", wing " << wing;
+      EXPECT_TRUE(std::is_sorted(row.begin(), row.end(), std::less_equal<>()) && row[0] < row[2])
+          << "kind " << kind << ", wing " << wing;
+      if (wing > 0 && kind != static_cast<int>(LevelUpName::capacity))
+        for (int level = 0; level < 3; ++level)
+          EXPECT_GT(row[level], wings[wing - 1][kind][level]) << "kind " << kind << ", wing " << wing << ", level " << level;
+    }
+  }
+  ClassLevelUpNeedData other;
+  other.Init(7);  // no such wing: wing 0's prices
+  other.AddList();
+  EXPECT_EQ(other.levelUpMeedData, wings[0]);
 }
 
 TEST_F(GameFixture, the_manager_holds_the_price_tables_of_the_three_wings) {
   start();
   ASSERT_EQ(LevelUpManager::levelUpMeedData.size(), 3u);
-  EXPECT_EQ(LevelUpManager::levelUpMeedData[2][static_cast<int>(LevelUpName::planeSpeed)][2], 2100);
-  EXPECT_EQ(LevelUpManager::levelUpMeedData[1][static_cast<int>(LevelUpName::checker)][0], 1500);
+  EXPECT_EQ(LevelUpManager::levelUpMeedData[2][static_cast<int>(LevelUpName::planeSpeed)][2], 3400);
+  EXPECT_EQ(LevelUpManager::levelUpMeedData[1][static_cast<int>(LevelUpName::checker)][0], 1200);
   // Fresh copies: changing one wing's table leaves the others alone.
   LevelUpManager::levelUpMeedData[0][0][0] = 1;
   EXPECT_EQ(LevelUpManager::levelUpMeedData[0][1][0], 300);

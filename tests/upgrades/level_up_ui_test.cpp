@@ -6,6 +6,11 @@
 #include <climits>
 
 #include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "flights/airport_control.h"
+#include "logistics/conveyor.h"
+#include "passengers/checked_trigger.h"
 #include "core/ui_manager.h"
 #include "logistics/player_hand.h"
 #include "player/player_move.h"
@@ -129,7 +134,7 @@ TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
   // The purchase count: created with 0 and flushed at the first purchase, then counted.
   EXPECT_EQ(nlohmann::json::parse(readBytes(data / "prefs.json"))["ints"]["LevelUpTimes1"], 0);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes1"), 1);
-  EXPECT_EQ(M_Coin::Coin(), 4000);
+  EXPECT_EQ(M_Coin::Coin(), 4200);
   EXPECT_EQ(world->prefs().getInt("capacity0"), 1);
   EXPECT_EQ(world->prefs().getInt("capacity1"), 0);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
@@ -137,10 +142,57 @@ TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
     ui().Show(wing, 1);
     EXPECT_EQ(ui().classLevel[4], 1) << wing;
     EXPECT_EQ(levelText(4), "Level2") << wing;
-    EXPECT_EQ(priceText(4), "2000") << wing;
+    EXPECT_EQ(priceText(4), "1800") << wing;
   }
   // Wing 2's own kinds are its own: its clerk is still at its first price there.
-  EXPECT_EQ(priceText(3), "2000");
+  EXPECT_EQ(priceText(3), "2600");
+}
+
+namespace {
+
+// The component of kind T that serves a wing, found by its classNum wherever the level puts it.
+template <class T>
+T* ofWing(engine::GameObject& o, int wing) {
+  if (auto* c = o.getComponent<T>(); c && c->classNum == wing) return c;
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    if (auto* c = ofWing<T>(*o.child(i), wing)) return c;
+  return nullptr;
+}
+
+}  // namespace
+
+// What the price tables do: buying a kind in a wing charges the price its button shows, the next
+// price of that wing's table, and what the kind raises changes at once.
+TEST_F(ShopFixture, each_purchase_charges_its_wings_next_price_and_takes_effect_at_once) {
+  begin();
+  engine::GameObject& level = *M_Main::main->level->Instance();
+  const struct {
+    int kind, wing;
+    std::function<float()> effect;  // what the kind raises (or, for times, lowers)
+    float after;
+  } cases[] = {
+      {0, 1, [&] { return float(ofWing<Conveyor>(level, 1)->CheckMaxInterval()); }, 170.0f},
+      {1, 2, [&] { return float(ofWing<Conveyor>(level, 2)->MaxCount()); }, float(Conveyor::MaxCountAt(1))},
+      {2, 0, [&] { return ofWing<AirportControl>(level, 0)->BackTime(); }, 19.8f},
+      {3, 1, [&] { return float(ofWing<CheckedTrigger>(level, 1)->gameObject().child(3)->activeSelf()); }, 1.0f},
+      {4, 2, [] { return float(PlayerHand::MaxItmeNum()); }, 3.0f},
+      {5, 0, [&] { return float(ofWing<Conveyor>(level, 0)->Site()->child(4)->child(0)->activeSelf()); }, 1.0f},  // hired
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + " in wing " + std::to_string(c.wing));
+    setCoins(100000);
+    ui().Show(c.wing, c.kind / 3);
+    const int shown = std::stoi(priceText(c.kind));
+    const int table = c.kind == 4 ? 0 : c.wing;
+    EXPECT_EQ(shown, LevelUpManager::levelUpMeedData[table][c.kind][0]);
+    const float before = c.effect();
+    ui().LevelUpBtnOnClick(c.kind / 3, c.kind % 3);
+    steps(1);  // consumers that act on the level do so in their next frame
+    EXPECT_EQ(M_Coin::Coin(), 100000 - shown);
+    EXPECT_EQ(priceText(c.kind), std::to_string(LevelUpManager::levelUpMeedData[table][c.kind][1]));
+    EXPECT_NE(c.effect(), before);
+    EXPECT_FLOAT_EQ(c.effect(), c.after);
+  }
 }
 
 TEST_F(ShopFixture, a_purchase_the_balance_or_the_level_no_longer_allows_charges_and_counts_nothing) {

@@ -1,0 +1,115 @@
+#include "upgrades/idle_earnings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <string>
+
+#include "core/m_coin.h"
+#include "platform/object.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "upgrades/level_up_manager.h"
+
+namespace game {
+
+namespace {
+
+constexpr double kStampEvery = 5.0;  // seconds of game time between stamps while playing
+
+int entry(const std::vector<std::vector<int>>& table, int wing, int level) {
+  if (level < 1 || wing < 0 || wing >= static_cast<int>(table.size())) return 0;
+  const auto& row = table[static_cast<std::size_t>(wing)];
+  const int i = std::min(level, static_cast<int>(row.size())) - 1;
+  return i < 0 ? 0 : std::max(row[static_cast<std::size_t>(i)], 0);
+}
+
+std::string minutesText(std::int64_t seconds) {
+  const std::int64_t m = seconds / 60;
+  return m >= 60 ? std::to_string(m / 60) + " h " + std::to_string(m % 60) + " min" : std::to_string(m) + " min";
+}
+
+}  // namespace
+
+IdleEarnings::IdleEarnings() { bindAction("Collect", [this] { Collect(); }); }
+
+int IdleEarnings::RatePerMinute(int wing, int clerkLevel, int workerLevel) const {
+  return entry(clerkPerMinute, wing, clerkLevel) + entry(workerPerMinute, wing, workerLevel);
+}
+
+int IdleEarnings::Earned(std::int64_t seconds) const {
+  seconds = std::clamp<std::int64_t>(seconds, 0, kMaxAway);
+  long long coins = 0;
+  for (int w = 0; w < LevelUpManager::classAmont; ++w) {
+    const long long rate = RatePerMinute(w, LevelUpManager::Level(LevelUpName::checker, w),
+                                         LevelUpManager::Level(LevelUpName::carrier, w));
+    coins += rate * seconds / 60;
+  }
+  return static_cast<int>(std::min<long long>(coins, INT_MAX));
+}
+
+int IdleEarnings::Offer() const { return std::max(world().prefs().getInt(kOfferKey, 0), 0); }
+
+void IdleEarnings::onCreate() {
+  auto& prefs = world().prefs();
+  if (auto* panel = Panel()) panel->setActive(false);
+  const auto now = world().wallSeconds();
+  if (!now) return;  // no wall clock (a headless run): nothing counted, nothing stamped
+  if (prefs.hasKey(kStampKey)) {
+    const std::string stamp = prefs.getString(kStampKey);
+    std::int64_t saved = 0;
+    const auto [end, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), saved);
+    if (ec == std::errc() && end == stamp.data() + stamp.size() && *now > saved) away_ = *now - saved;
+  }
+  if (away_ >= kMinAway) {
+    if (const int earned = Earned(away_); earned > 0)
+      prefs.setInt(kOfferKey, static_cast<int>(std::min<long long>(static_cast<long long>(Offer()) + earned, INT_MAX)));
+  }
+  // Saved at once: a kill from here on offers this time away once, never twice.
+  Stamp();
+  prefs.flush();
+  nextStamp_ = kStampEvery;
+  if (Offer() > 0) Show();
+}
+
+void IdleEarnings::Show() {
+  engine::GameObject* panel = Panel();
+  if (!panel) return;
+  panel->setActive(true);
+  // An offer left from a start before (the game was closed without collecting) keeps its coins.
+  if (auto* o = panel->child(0))
+    if (auto* t = o->getComponent<engine::Text>())
+      t->text = away_ >= kMinAway ? "Away " + minutesText(std::min(away_, kMaxAway)) : "While you were away";
+  if (auto* o = panel->child(1))
+    if (auto* t = o->getComponent<engine::Text>()) t->text = "+" + std::to_string(Offer());
+}
+
+void IdleEarnings::Collect() {
+  const int coins = Offer();
+  if (auto* panel = Panel()) panel->setActive(false);
+  if (coins <= 0) return;
+  auto& prefs = world().prefs();
+  M_Coin::GetCoin(coins);
+  prefs.setInt(kOfferKey, 0);
+  prefs.flush();  // the coins and the cleared offer reach the disk together
+}
+
+void IdleEarnings::Stamp() {
+  if (const auto now = world().wallSeconds()) world().prefs().setString(kStampKey, std::to_string(*now));
+}
+
+void IdleEarnings::onFrame() {
+  if (world().time() < nextStamp_) return;
+  nextStamp_ = world().time() + kStampEvery;
+  Stamp();
+}
+
+void IdleEarnings::onSuspend() { Stamp(); }
+
+void IdleEarnings::Register(engine::ComponentRegistry& r) {
+  r.add<IdleEarnings>("IdleEarnings")
+      .field("clerkPerMinute", &IdleEarnings::clerkPerMinute)
+      .field("workerPerMinute", &IdleEarnings::workerPerMinute);
+}
+
+}  // namespace game
