@@ -89,7 +89,7 @@ TEST(Layers, every_include_keeps_to_its_layer) {
           << "game code reaches the engine only through platform/";
     }
     if (i.folder == "host") {
-      EXPECT_FALSE(kGameFolders.count(to)) << "a host gathers events and presents, it knows no game";
+      EXPECT_FALSE(kGameFolders.count(to) || to == "app") << "a host gathers events and presents, it knows no game";
     }
     if (i.folder == "core" && kGameFolders.count(to) && to != "core") {
       EXPECT_TRUE(coreReachesOut.count({i.file, i.target})) << "the game core depends on no other subsystem";
