@@ -2,6 +2,7 @@
 
 #include "app/modules.h"
 #include "app/saved_keys.h"
+#include "core/game_context.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -41,6 +42,9 @@ std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& 
   world->log().setEcho(!config.headless);
   world->setInputSource(config.input);
   registerGameKinds(world->registry());
+  // The game root sets this too; a scene without one (a look or benchmark scene that places the
+  // game's templates) would otherwise leave the managers without a world.
+  game::GameContext::world = world.get();
   const auto scene = config.scene.empty() ? rootScene(wc.resourceDir) : config.scene;
   const auto issues = world->resources().loadScene(scene);
   if (!issues.empty()) {

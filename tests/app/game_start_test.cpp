@@ -83,6 +83,27 @@ TEST(GameStart, a_missing_scene_or_resources_folder_is_an_error_that_names_it) {
   }
 }
 
+// The look and benchmark scenes hold the game's own templates, rules and all, without the game
+// root that loads a level: each plays half a minute with nothing logged.
+TEST(GameStart, every_look_scene_plays_without_a_problem) {
+  test_support::ScratchFolder scratch;
+  for (const auto& entry : fs::directory_iterator(fs::path(AIRPORT_SOURCE_DIR) / "resources" / "scenes")) {
+    const auto name = entry.path().filename().string();
+    if (name == "main.json") continue;  // the game itself
+    app::GameConfig config;
+    config.dataDir = scratch.path() / name;
+    config.scene = entry.path();
+    config.headless = true;
+    std::string error;
+    auto world = app::startGame(config, error);
+    ASSERT_TRUE(world) << name << ": " << error;
+    for (int i = 0; i < 1800; ++i) world->step();
+    EXPECT_TRUE(world->log().lines().empty()) << name << ": " << world->log().lines().front();
+    world.reset();
+    app::resetGameStatics();
+  }
+}
+
 TEST(GameStart, the_module_table_has_one_row_per_game_folder_named_after_it) {
   std::vector<std::string> rows;
   for (const auto* m : app::gameModules()) rows.push_back(m->name);
