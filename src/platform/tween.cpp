@@ -205,6 +205,10 @@ struct TweenCore {
   std::size_t liveSequences = 0;
   std::size_t deadEntries = 0;
   std::uint64_t serial = 0;
+  // Counts every change made to a live tween from outside the update's own bookkeeping (kills,
+  // pauses, new eases or loops, joining a sequence), so a run can tell whether its setters
+  // touched the tweens it gathered.
+  std::uint64_t changes = 0;
   bool updating = false;
   bool collecting = false;
   std::size_t quietEnds = 0;
@@ -295,6 +299,7 @@ struct TweenCore {
   // ending it may be one of them and still be running.
   void end(TweenSlot& t) {
     if (t.state != SlotState::Live) return;
+    ++changes;
     t.state = SlotState::Dead;
     bumpGeneration(t.generation);
     --liveTweens;
@@ -408,6 +413,24 @@ struct TweenCore {
     }
   }
 
+  // Hands the tween's value to its setter and runs its on-update action. False when either
+  // ended the tween.
+  static bool applyAndNotify(TweenSlot& t, TweenExtra& x, float eased, std::uint32_t gen) {
+    apply(t, x, eased);
+    if (t.generation != gen) return false;
+    if (t.hasOnUpdate && x.rest.onUpdate) {
+      // Run from a local so the action may replace itself; put it back unless it did.
+      const std::uint32_t version = x.rest.onUpdateVersion;
+      std::function<void()> action = std::move(x.rest.onUpdate);
+      x.rest.onUpdate = nullptr;
+      action();
+      if (x.rest.onUpdateVersion == version) x.rest.onUpdate = std::move(action);
+      if (t.generation != gen) return false;
+      t.hasOnUpdate = static_cast<bool>(x.rest.onUpdate);
+    }
+    return true;
+  }
+
   // Advances one tween by dt. Returns the part of dt it did not use when it finished (a sequence
   // hands that on to its next step), else 0.
   float advanceTween(std::uint32_t i, float dt) {
@@ -479,19 +502,7 @@ struct TweenCore {
     float progress = static_cast<float>(within);
     if (t.loopMode == LoopMode::Yoyo && (play % 2) == 1) progress = 1.0f - progress;
 
-    apply(t, x, evaluateEase(t.ease, progress));
-    if (t.generation != gen) return 0.0f;
-
-    if (t.hasOnUpdate && x.rest.onUpdate) {
-      // Run from a local so the action may replace itself; put it back unless it did.
-      const std::uint32_t version = x.rest.onUpdateVersion;
-      std::function<void()> action = std::move(x.rest.onUpdate);
-      x.rest.onUpdate = nullptr;
-      action();
-      if (x.rest.onUpdateVersion == version) x.rest.onUpdate = std::move(action);
-      if (t.generation != gen) return 0.0f;
-      t.hasOnUpdate = static_cast<bool>(x.rest.onUpdate);
-    }
+    if (!applyAndNotify(t, x, evaluateEase(t.ease, progress), gen)) return 0.0f;
 
     if (finished) {
       std::function<void()> done = std::move(x.rest.onComplete);
@@ -554,6 +565,92 @@ struct TweenCore {
     }
   }
 
+  // --- runs ---------------------------------------------------------------------------------
+  // Most updates of most tweens only move their clock within the current play. Such tweens
+  // next to each other in the update order, of one ease, are advanced as a run: their clocks
+  // and progress in one plain loop, the ease over all of them at once, then each value handed
+  // to its setter in order. Once a setter has changed any tween (killed, paused, a new ease),
+  // the rest of the run is checked again one by one, and a tween that no longer only ticks goes
+  // the one-at-a-time way, which reads its slot as it was.
+  static constexpr std::size_t kRunLength = 64;
+  struct Run {
+    std::size_t length = 0;
+    Ease ease = Ease::OutQuad;
+    std::uint32_t index[kRunLength];
+    TweenSlot* slot[kRunLength];
+    double playTime[kRunLength];
+    float value[kRunLength];
+  } run;
+
+  // Whether this update of `t` can only move its clock (the end of the play aside, checked by
+  // the caller): it plays by itself, has started, is not new, and its target need not be asked.
+  bool onlyTicks(const TweenSlot& t) const {
+    return t.state == SlotState::Live && t.sequence == kNone && t.birth != serial && !t.paused && t.started &&
+           t.duration > 0.0f && !(t.bound && (t.checkLife || sweepLives || lifeEndCount() != lifeEndsAtStart));
+  }
+
+  // Gathers the run starting at order[k] (tweens only, before `count`); returns its length,
+  // 0 when order[k] must go the one-at-a-time way.
+  std::size_t gatherRun(std::size_t k, std::size_t count, float dt) {
+    std::size_t n = 0;
+    for (; k < count && n < kRunLength; ++k) {
+      const std::uint32_t entry = order[k];
+      if (entry & kSequenceBit) break;
+      TweenSlot& t = tweens[entry];
+      if (!onlyTicks(t) || (n > 0 && t.ease != run.ease)) break;
+      const double d = t.duration;
+      const double time = t.playTime + dt;
+      if (time + d * 1e-5 >= d) break;  // the play ends: see advanceTween
+      run.ease = t.ease;
+      run.index[n] = entry;
+      run.slot[n] = &t;
+      run.playTime[n] = time;
+      float progress = static_cast<float>(time / d);
+      if (t.loopMode == LoopMode::Yoyo && (t.completedPlays % 2) == 1) progress = 1.0f - progress;
+      run.value[n] = progress;
+      ++n;
+    }
+    run.length = n;
+    if (n > 0) evaluateEase(run.ease, run.value, n);
+    return n;
+  }
+
+  // Hands out the gathered run in order, freeing the tweens that ended meanwhile; `w` is where
+  // the update writes the order entries it keeps.
+  void playRun(float dt, std::size_t& w) {
+    const std::uint64_t changesBefore = changes;
+    const std::uint64_t lifeEndsBefore = lifeEndCount();
+    std::size_t n = 0;
+    // While nothing has changed, every tween of the run is as it was gathered.
+    for (; n < run.length && changes == changesBefore && lifeEndCount() == lifeEndsBefore; ++n) {
+      const std::uint32_t i = run.index[n];
+      TweenSlot& t = *run.slot[n];
+      t.playTime = run.playTime[n];
+      if (t.kind == TweenKind::Float && !t.hasOnUpdate) {
+        if (auto& set = tweens.setFloat(i)) set(glm::mix(t.from.x, t.to.x, run.value[n]));
+      } else {
+        TweenExtra x = tweens.extra(i);
+        applyAndNotify(t, x, run.value[n], t.generation);
+      }
+      if (t.state == SlotState::Dead) {
+        freeTween(i);
+        continue;
+      }
+      order[w++] = i;
+    }
+    // The rest as if the run had not been gathered: nothing of them is written yet.
+    for (; n < run.length; ++n) {
+      const std::uint32_t i = run.index[n];
+      const TweenSlot& t = *run.slot[n];
+      if (t.sequence == kNone) advanceTween(i, dt);
+      if (t.state == SlotState::Dead) {
+        freeTween(i);
+        continue;
+      }
+      order[w++] = i;
+    }
+  }
+
   void update(float dt) {
     if (updating) {
       log("tweens: update called from inside a tween callback; ignored");
@@ -571,6 +668,11 @@ struct TweenCore {
     const std::size_t count = order.size();  // later entries were created during this update
     std::size_t w = 0;
     for (std::size_t k = 0; k < count; ++k) {
+      if (const std::size_t n = gatherRun(k, count, dt); n > 0) {
+        playRun(dt, w);
+        k += n - 1;
+        continue;
+      }
       const std::uint32_t entry = order[k];
       const std::uint32_t i = entry & ~kSequenceBit;
       if (entry & kSequenceBit) {
@@ -655,6 +757,13 @@ TweenAccess access(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i
   return a;
 }
 
+// The same, for a call that changes the tween.
+TweenAccess change(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i, std::uint32_t generation) {
+  TweenAccess a = access(weak, i, generation);
+  if (a.slot) ++a.core->changes;
+  return a;
+}
+
 struct SequenceAccess {
   std::shared_ptr<detail::TweenCore> core;
   detail::SequenceSlot* slot = nullptr;
@@ -670,12 +779,12 @@ SequenceAccess accessSequence(const std::weak_ptr<detail::TweenCore>& weak, std:
 }  // namespace
 
 Tween& Tween::setEase(Ease ease) {
-  if (auto a = access(core_, index_, generation_); a.slot) a.slot->ease = ease;
+  if (auto a = change(core_, index_, generation_); a.slot) a.slot->ease = ease;
   return *this;
 }
 
 Tween& Tween::onUpdate(std::function<void()> action) {
-  if (auto a = access(core_, index_, generation_); a.slot) {
+  if (auto a = change(core_, index_, generation_); a.slot) {
     a.rest->onUpdate = std::move(action);
     a.slot->hasOnUpdate = static_cast<bool>(a.rest->onUpdate);
     ++a.rest->onUpdateVersion;
@@ -689,7 +798,7 @@ Tween& Tween::onComplete(std::function<void()> action) {
 }
 
 Tween& Tween::setLoops(int count, LoopMode mode) {
-  if (auto a = access(core_, index_, generation_); a.slot) {
+  if (auto a = change(core_, index_, generation_); a.slot) {
     a.slot->loops = count == 0 ? 1 : (count < 0 ? -1 : count);
     a.slot->loopMode = mode;
   }
@@ -697,7 +806,7 @@ Tween& Tween::setLoops(int count, LoopMode mode) {
 }
 
 Tween& Tween::setDelay(float seconds) {
-  if (auto a = access(core_, index_, generation_); a.slot && !a.slot->started)
+  if (auto a = change(core_, index_, generation_); a.slot && !a.slot->started)
     a.slot->delayLeft = std::max(detail::finiteOr(seconds, 0.0f), 0.0f);
   return *this;
 }
@@ -709,11 +818,11 @@ void Tween::kill() {
 }
 
 void Tween::pause() {
-  if (auto a = access(core_, index_, generation_); a.slot) a.slot->paused = true;
+  if (auto a = change(core_, index_, generation_); a.slot) a.slot->paused = true;
 }
 
 void Tween::play() {
-  if (auto a = access(core_, index_, generation_); a.slot) a.slot->paused = false;
+  if (auto a = change(core_, index_, generation_); a.slot) a.slot->paused = false;
 }
 
 bool Tween::isRunning() const {
@@ -752,6 +861,7 @@ Sequence& Sequence::append(Tween tween) {
     return *this;
   }
   t->sequence = index_;
+  ++a.core->changes;
   detail::Step step;
   step.kind = detail::StepKind::Tween;
   step.index = tween.index_;

@@ -9,14 +9,7 @@ void ParticlePass::draw(const Frame& frame, const SceneView& scene, UiPainter& p
   if (scene.emitters.empty()) return;
   list_.clear();
   appendWorldParticles(scene.emitters, frame.view.right, frame.view.up, list_);
-  if (list_.indices.empty()) return;
-  gl::Disable(GL_CULL_FACE);
-  gl::Enable(GL_BLEND);
-  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl::DepthMask(GL_FALSE);
-  painter.draw(list_, frame.viewProj, textures, world, stats);
-  gl::DepthMask(GL_TRUE);
-  gl::Disable(GL_BLEND);
+  painter.drawOverWorld(list_, frame.viewProj, textures, world, stats);
 }
 
 }  // namespace render

@@ -70,4 +70,16 @@ void UiPainter::draw(const UiDrawList& list, const glm::mat4& matrix, TextureCac
   gl::BindVertexArray(0);
 }
 
+void UiPainter::drawOverWorld(const UiDrawList& list, const glm::mat4& viewProj, TextureCache& textures,
+                              engine::World& world, FrameStats& stats) {
+  if (list.indices.empty()) return;
+  gl::Disable(GL_CULL_FACE);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::DepthMask(GL_FALSE);
+  draw(list, viewProj, textures, world, stats);
+  gl::DepthMask(GL_TRUE);
+  gl::Disable(GL_BLEND);
+}
+
 }  // namespace render

@@ -21,6 +21,10 @@ class UiPainter {
   // Draws `list` through `matrix` with the current blend and depth state.
   void draw(const UiDrawList& list, const glm::mat4& matrix, TextureCache& textures, engine::World& world,
             FrameStats& stats);
+  // Draws `list` blended over the world already drawn: tested against its depth but never
+  // writing it, both faces (world labels and particles).
+  void drawOverWorld(const UiDrawList& list, const glm::mat4& viewProj, TextureCache& textures,
+                     engine::World& world, FrameStats& stats);
 
  private:
   gl::Program program_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,46 @@ TEST_F(Tweens, callbacks_may_kill_or_replace_their_own_tween) {
   EXPECT_EQ(secondActionRuns, 2);
   EXPECT_EQ(setterRuns, 1);
   EXPECT_FALSE(killing.isActive());
+}
+
+// Tweens side by side with one ease are advanced together; a setter that changes a later one
+// in the same update must still be seen by it, as if each were advanced on its own.
+TEST_F(Tweens, a_setter_changing_a_later_tween_of_the_same_update_is_seen_by_it) {
+  struct Case {
+    const char* name;
+    std::function<void(Tween&)> change;
+    float expected;  // the later tween's value after the changing update
+  };
+  Sequence holder = tweens.sequence();
+  const Case cases[] = {
+      {"kill", [](Tween& t) { t.kill(); }, 0.25f},
+      {"pause", [](Tween& t) { t.pause(); }, 0.25f},
+      {"ease", [](Tween& t) { t.setEase(Ease::InQuad); }, 0.25f},  // linear 0.5 -> in-quad 0.25
+      {"sequence", [&](Tween& t) { holder.append(t); }, 0.25f},
+      {"nothing", [](Tween&) {}, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tweens.killAll();
+    holder = tweens.sequence().appendInterval(100.0f);
+    std::vector<float> values(8, 0.0f);
+    std::vector<Tween> later;
+    bool changing = false;
+    Tween first = tweens.value(0.0f, 1.0f, 1.0f, [&](float) {
+      if (changing) c.change(later[3]);
+    });
+    first.setEase(Ease::Linear);
+    for (int i = 0; i < 8; ++i) {
+      later.push_back(tweens.value(0.0f, 1.0f, 1.0f, [&values, i](float x) { values[i] = x; }));
+      later.back().setEase(Ease::Linear);
+    }
+    tweens.update(0.25f);
+    changing = true;
+    tweens.update(0.25f);
+    EXPECT_FLOAT_EQ(values[3], c.expected);
+    EXPECT_FLOAT_EQ(values[2], 0.5f) << "the earlier tweens of the run";
+    EXPECT_FLOAT_EQ(values[4], 0.5f) << "the later tweens of the run";
+  }
 }
 
 TEST_F(Tweens, a_tween_whose_target_is_gone_ends_quietly_with_one_log_line) {
