@@ -1,9 +1,10 @@
-// Guidance: the guide pointer and its tutorial steps, the bobbing marker, the shop hints, the
+// Guidance: the guide pointer and its tutorial steps, the bobbing marker over the pointer's place, the shop hints, the
 // edge pointer to the next pad and the first-drag hint.
 #include "core/game_module.h"
 #include "guidance/arrow.h"
 #include "guidance/drag_hint.h"
 #include "guidance/edge_pointer.h"
+#include "guidance/guide_marker.h"
 #include "guidance/guide_step.h"
 #include "guidance/specil_guide.h"
 #include "guidance/target.h"
@@ -17,6 +18,7 @@ extern const GameModule guidanceModule{
       Arrow::Register(r);
       EdgePointer::Register(r);
       GuideStep::Register(r);
+      GuideMarker::Register(r);
       DragHint::Register(r);
       SpecilGuide::Register(r);
     },

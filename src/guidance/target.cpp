@@ -17,6 +17,11 @@ void Target::ChangeTarget(engine::GameObject* trans, bool isAdd, bool _intense) 
   if (it != tars.end()) tars.erase(it);
 }
 
+engine::GameObject* Target::Current() const {
+  engine::GameObject* first = tars.empty() ? nullptr : tars.front().get();
+  return first && first->activeSelf() ? first : nullptr;
+}
+
 void Target::onFrame() {
   if (tars.empty()) {
     gameObject().setActive(false);

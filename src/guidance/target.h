@@ -21,6 +21,9 @@ class Target : public engine::Component {
   // Appends `trans` (and switches the pointer on), or removes its first copy.
   void ChangeTarget(engine::GameObject* trans, bool isAdd, bool _intense = false);
 
+  // The place pointed at now: the queue's first entry while it exists and is switched on.
+  engine::GameObject* Current() const;
+
   void onFrame() override;
 
   static void Register(engine::ComponentRegistry& r);

@@ -117,6 +117,7 @@ void registerEngineComponents(ComponentRegistry& r) {
       .field("roundness", &MeshRenderer::roundness)
       .field("castShadows", &MeshRenderer::castShadows)
       .field("visible", &MeshRenderer::visible)
+      .field("drawOnTop", &MeshRenderer::drawOnTop)
       .check([](const MeshRenderer& m, LayoutCheck& out) {
         if (m.model.empty()) return;
         const auto file = m.world().resources().dir() / "models" / (m.model + ".json");

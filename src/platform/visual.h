@@ -33,6 +33,9 @@ class MeshRenderer : public Component {
   float roundness = 0.15f;  // RoundedBox corner radius, as a share of the smallest side
   bool castShadows = true;
   bool visible = true;
+  // Drawn after the rest of the world, over whatever stands in front of it (a marker that must
+  // never hide behind furniture).
+  bool drawOnTop = false;
 };
 
 class Camera : public Component {

@@ -81,8 +81,10 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
   const Frustum groundPlanes = frustumPlanes(frame.ground.viewProj);
   auto& opaque = frame.opaqueIndices;
   auto& transparent = frame.transparentIndices;
+  auto& onTop = frame.onTopIndices;
   opaque.clear();
   transparent.clear();
+  onTop.clear();
   for (auto& pair : frame.casterIndices) {
     for (auto& list : pair) list.clear();
   }
@@ -129,7 +131,9 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
       frame.shadowMeshes[i] = meshVariant(shape, detailFor(curve * sunScale), false);
     }
     if (sphereVisible(camPlanes, c, r)) {
-      if (m.transparent()) {
+      if (m.renderer->drawOnTop) {
+        onTop.push_back(i);
+      } else if (m.transparent()) {
         transparent.push_back(i);
         depth[i] = glm::dot(c - view.position, view.forward);
       } else {
@@ -157,6 +161,7 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
     return litKey(a, b);
   };
   std::sort(opaque.begin(), opaque.end(), objectsFirst);
+  std::sort(onTop.begin(), onTop.end(), litKey);
   for (auto& pair : frame.casterIndices) {
     for (auto& list : pair) std::sort(list.begin(), list.end(), byKey(frame.shadowMeshes));
   }
@@ -164,12 +169,13 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
                    [&](std::uint32_t a, std::uint32_t b) { return depth[a] > depth[b]; });
 
   instances.clear();
-  for (auto* list : {&frame.opaque, &frame.transparent, &frame.still.sun, &frame.still.contact, &frame.moving.sun,
+  for (auto* list : {&frame.opaque, &frame.transparent, &frame.onTop, &frame.still.sun, &frame.still.contact, &frame.moving.sun,
                      &frame.moving.contact}) {
     list->clear();
   }
   instances.append(opaque, scene.meshes, frame.litMeshes, tex, groundFlags, frame.opaque);
   instances.append(transparent, scene.meshes, frame.litMeshes, tex, groundFlags, frame.transparent);
+  instances.append(onTop, scene.meshes, frame.litMeshes, tex, groundFlags, frame.onTop);
   const auto appendCasters = [&](const std::vector<std::uint32_t> (&lists)[2], Frame::Casters& out) {
     instances.append(lists[0], scene.meshes, frame.shadowMeshes, tex, groundFlags, out.sun);
     instances.append(lists[1], scene.meshes, frame.shadowMeshes, tex, groundFlags, out.contact);
@@ -178,7 +184,7 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
   appendCasters(frame.casterIndices[0], frame.still);
   frame.movingBegin = instances.data().size();
   appendCasters(frame.casterIndices[1], frame.moving);
-  stats.meshInstances = static_cast<int>(opaque.size() + transparent.size());
+  stats.meshInstances = static_cast<int>(opaque.size() + transparent.size() + onTop.size());
   stats.shadowCasters = static_cast<int>(frame.casterIndices[0][0].size() + frame.casterIndices[1][0].size());
   instances.upload();
 }

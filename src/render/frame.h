@@ -51,6 +51,7 @@ struct Frame {
     std::vector<Batch> sun, contact;
   };
   std::vector<Batch> opaque, transparent;
+  std::vector<Batch> onTop;  // drawn last, over the world (MeshRenderer::drawOnTop)
   Casters still, moving;
   // Where the still and the moving casters' instances start in the stream, in floats: the
   // shadow pass compares each part with last frame's.
@@ -63,7 +64,7 @@ struct Frame {
   std::vector<std::string> missingModels;    // named by a renderer but not loaded, said once each
   std::vector<std::uint8_t> groundFlags;
   std::vector<float> depth;
-  std::vector<std::uint32_t> opaqueIndices, transparentIndices;
+  std::vector<std::uint32_t> opaqueIndices, transparentIndices, onTopIndices;
   std::vector<std::uint32_t> casterIndices[2][2];  // by [moving][contact]
 };
 

@@ -116,6 +116,7 @@ struct Renderer::Impl {
                shadows.groundMap(), stats);
       particles.draw(frame, scene, painter, textures, world, stats);
       labels.draw(frame, scene, *font, painter, textures, world, stats);
+      lit.drawOnTop(frame, instances, meshes, textures, shadows.sunMap(), shadows.groundMap(), stats);
       gl::FrontFace(GL_CCW);
     }
     post.afterWorld(world, frame.target, drawable, quality);

@@ -67,6 +67,33 @@ void WorldPass::draw(const Frame& frame, const engine::Light* light, const Insta
   gl::ActiveTexture(GL_TEXTURE0);
 }
 
+void WorldPass::drawOnTop(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
+                          const TextureCache& textures, GLuint sunMap, GLuint groundMap, FrameStats& stats) {
+  if (frame.onTop.empty()) return;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, frame.target);
+  gl::Viewport(0, 0, frame.size.x, frame.size.y);
+  gl::DepthMask(GL_TRUE);
+  gl::Clear(GL_DEPTH_BUFFER_BIT);
+  gl::Enable(GL_DEPTH_TEST);
+  gl::DepthFunc(GL_LEQUAL);
+  gl::Enable(GL_CULL_FACE);
+  gl::CullFace(GL_BACK);
+  gl::FrontFace(GL_CW);
+  gl::Enable(GL_BLEND);
+  gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, groundMap);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, sunMap);
+  drawBatches(frame.onTop, instances, meshes, textures, stats);
+  gl::Disable(GL_BLEND);
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+}
+
 void WorldPass::drawBatches(const std::vector<Batch>& batches, const InstanceStream& instances,
                             const MeshSet& meshes, const TextureCache& textures, FrameStats& stats) {
   GLuint bound = 0;

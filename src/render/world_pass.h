@@ -23,6 +23,11 @@ class WorldPass {
   // shadow pass.
   void draw(const Frame& frame, const engine::Light* light, const InstanceStream& instances, const MeshSet& meshes,
             const TextureCache& textures, GLuint sunMap, int sunSize, GLuint groundMap, FrameStats& stats);
+  // The meshes drawn on top (Frame::onTop), after everything else in the world, labels and
+  // particles included: the depth buffer is cleared first, so they sort among themselves only.
+  // Uses the uniforms set by draw() this frame.
+  void drawOnTop(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
+                 const TextureCache& textures, GLuint sunMap, GLuint groundMap, FrameStats& stats);
 
  private:
   // What colours a lit surface besides its instance colour: nothing, its texture, or the tile

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "guidance/arrow.h"
+#include "guidance/guide_marker.h"
 #include "guidance/target.h"
 #include "platform/world.h"
 
@@ -122,4 +123,38 @@ TEST(BobbingMarker, bobs_half_to_nine_tenths_over_four_seconds_and_spins_fifty_d
   watched.setActive(true);
   w.step();
   EXPECT_TRUE(visible.activeSelf());
+}
+
+TEST(GuideMarker, stands_over_the_pointers_place_and_hides_when_there_is_none) {
+  PointerScene s;
+  engine::GameObject& marker = s.w.createObject("GuideMarker");
+  engine::GameObject& arrow = s.w.createObject("Bob", &marker);
+  auto& m = marker.addComponent<GuideMarker>();
+  m.guide = engine::Ref<Target>(s.target);
+  m.height = 3.0f;
+  s.b.setPosition({0, 1, 10});  // on a raised floor
+  s.target.ChangeTarget(&s.a, true);
+  s.target.ChangeTarget(&s.b, true);
+  s.w.step();
+  EXPECT_TRUE(arrow.activeSelf());
+  EXPECT_TRUE(near(marker.position(), {10, 3, 0}));
+  s.a.setPosition({12, 0, -4});  // a place that moves is followed
+  s.w.step();
+  EXPECT_TRUE(near(marker.position(), {12, 3, -4}));
+
+  s.a.setActive(false);  // the step is done: the marker goes on to the next place
+  s.w.step();
+  s.w.step();
+  EXPECT_TRUE(arrow.activeSelf());
+  EXPECT_TRUE(near(marker.position(), {0, 4, 10}));
+
+  s.target.ChangeTarget(&s.b, false);  // the queue empties and the pointer switches itself off
+  s.w.step();
+  s.w.step();
+  EXPECT_FALSE(s.pointer.activeSelf());
+  EXPECT_FALSE(arrow.activeSelf());
+  s.target.ChangeTarget(&s.c, true);
+  s.w.step();
+  EXPECT_TRUE(arrow.activeSelf());
+  EXPECT_TRUE(near(marker.position(), {-10, 3, 0}));
 }

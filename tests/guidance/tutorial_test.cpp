@@ -1,5 +1,6 @@
 // The first steps in the shipped level: the guide pointer's queue of tutorial steps, each step's
-// marker going when it is done or when what follows it is built, and the first-drag hint.
+// marker going when it is done or when what follows it is built, the raised arrow over the step
+// pointed at, and the first-drag hint.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "guidance/drag_hint.h"
 #include "guidance/guide_step.h"
 #include "guidance/target.h"
+#include "platform/visual.h"
 #include "player/player_move.h"
 #include "support/game_fixture.h"
 #include "unlocking/new_trigger.h"
@@ -29,9 +31,23 @@ class Tutorial : public testing_support::GameFixture {
       if (t && t->activeSelf()) out.push_back(t->name());
     return out;
   }
+  // The step the guide points at; the raised marker must stand over that very place, bobbing
+  // above head height and drawn over furniture, and be hidden while nothing is pointed at.
   std::string pointedAt() {
     steps(10);
-    return guide().tars.empty() || !guide().gameObject().activeInHierarchy() ? "" : guide().tars.front()->name();
+    const std::string name =
+        guide().tars.empty() || !guide().gameObject().activeInHierarchy() ? "" : guide().tars.front()->name();
+    const engine::GameObject& bob = *level().find("GuideMarker/Bob");
+    const engine::GameObject& look = *bob.child(0);
+    EXPECT_EQ(look.activeInHierarchy(), !name.empty()) << name;
+    EXPECT_TRUE(look.getComponent<engine::MeshRenderer>()->drawOnTop);
+    if (!name.empty()) {
+      const glm::vec3 place = guide().tars.front()->position(), at = look.position();
+      EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(place.x, place.z)), 1e-3f) << name;
+      EXPECT_GE(at.y - place.y, 2.7f) << name;
+      EXPECT_LE(at.y - place.y, 3.2f) << name;
+    }
+    return name;
   }
   void pay(const char* zonePath) {
     NewTrigger& z = *level().find(zonePath)->getComponent<NewTrigger>();
