@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fresh machine to passing tests: install what is missing, build everything, run CTest.
-# AIRPORT_SANITIZERS=1 then builds again with the address and undefined-behaviour sanitizers and
-# runs the suite (and the fuzz replays, which are tests too) once more under them.
+# Then it builds again with the address and undefined-behaviour sanitizers and runs the suite (and
+# the fuzz replays, which are tests too) once more under them; AIRPORT_SANITIZERS=0 skips that
+# round for a quick run.
 # Windowed tests need a display, so this starts its own Xvfb and points DISPLAY at it.
 # The web page's browser test needs emscripten and Chromium: installed here too, unless
 # AIRPORT_SKIP_WEB=1 (then that test is skipped). In CI a missing web tool fails the test.
@@ -30,7 +31,7 @@ done
 
 ctest --preset "$preset" -j "$(nproc)"
 
-if [ "${AIRPORT_SANITIZERS:-0}" = 1 ]; then
+if [ "${AIRPORT_SANITIZERS:-1}" != 0 ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan
   # The browser test plays the web build, which no native sanitizer sees: the first round ran it.
