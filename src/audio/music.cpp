@@ -68,60 +68,27 @@ std::vector<std::string> words(const char* text) {
   return out;
 }
 
-Layer pad(float freq, float start, float seconds) {
-  Layer l;
-  l.wave = Wave::Saw;
-  l.detune = 7.0f;
-  l.freq = freq;
-  l.gate = seconds;
-  l.env = {0.9f, 0.0f, 2.0f, 0.7f, 1.4f};
-  l.filter = Filter::LowPass;
-  l.cutoff = 850.0f;
-  l.gain = 0.07f;
-  l.delay = start;
-  return l;
-}
+// The band: each voice is a layer whose pitch, start and length are filled in per note.
+constexpr Layer kPad{.wave = Wave::Saw, .detune = 7.0f, .env = {0.9f, 0.0f, 2.0f, 0.7f, 1.4f},
+                     .filter = Filter::LowPass, .cutoff = 850.0f, .gain = 0.07f};
+constexpr Layer kBass{.wave = Wave::Triangle, .env = {0.02f, 0.0f, 1.5f, 0.55f, 0.35f},
+                      .filter = Filter::LowPass, .cutoff = 500.0f, .gain = 0.32f};
+constexpr Layer kPluck{.wave = Wave::Triangle, .env = {0.004f, 0.0f, 0.5f, 0.0f, 0.4f}, .gate = 0.05f,
+                       .filter = Filter::LowPass, .cutoff = 2200.0f};
+// A soft electric piano: a sine with a little modulation that fades, like a tine.
+constexpr Layer kKeys{.wave = Wave::Sine, .vibratoHz = 4.5f, .vibratoDepth = 0.04f, .fmRatio = 1.0f,
+                      .fmIndex = 1.1f, .fmDecay = 0.5f, .env = {0.006f, 0.0f, 1.6f, 0.25f, 0.6f}, .gain = 0.2f};
 
-Layer bass(float freq, float start, float seconds) {
-  Layer l;
-  l.wave = Wave::Triangle;
-  l.freq = freq;
-  l.gate = seconds;
-  l.env = {0.02f, 0.0f, 1.5f, 0.55f, 0.35f};
-  l.filter = Filter::LowPass;
-  l.cutoff = 500.0f;
-  l.gain = 0.32f;
-  l.delay = start;
-  return l;
+Layer note(Layer voice, float freq, float start, float seconds) {
+  voice.freq = freq;
+  voice.delay = start;
+  voice.gate = seconds;
+  return voice;
 }
 
 Layer pluck(float freq, float start, float gain) {
-  Layer l;
-  l.wave = Wave::Triangle;
-  l.freq = freq;
-  l.gate = 0.05f;
-  l.env = {0.004f, 0.0f, 0.5f, 0.0f, 0.4f};
-  l.filter = Filter::LowPass;
-  l.cutoff = 2200.0f;
+  Layer l = note(kPluck, freq, start, kPluck.gate);
   l.gain = gain;
-  l.delay = start;
-  return l;
-}
-
-// A soft electric piano: a sine with a little modulation that fades, like a tine.
-Layer keys(float freq, float start, float seconds) {
-  Layer l;
-  l.wave = Wave::Sine;
-  l.freq = freq;
-  l.gate = seconds * 0.9f;
-  l.fmRatio = 1.0f;
-  l.fmIndex = 1.1f;
-  l.fmDecay = 0.5f;
-  l.env = {0.006f, 0.0f, 1.6f, 0.25f, 0.6f};
-  l.vibratoHz = 4.5f;
-  l.vibratoDepth = 0.04f;
-  l.gain = 0.2f;
-  l.delay = start;
   return l;
 }
 
@@ -129,9 +96,9 @@ void playChords(const Bar (&bars)[8], int firstBar, bool arpeggio, std::vector<f
   for (int b = 0; b < 8; ++b) {
     const float start = (firstBar + b) * 4 * kBeat;
     const auto notes = words(bars[b].chord);
-    for (const auto& n : notes) renderLayer(pad(noteFrequency(n), start, 4 * kBeat), mix, 0, kMusicRate);
-    renderLayer(bass(noteFrequency(bars[b].bass), start, 2.5f * kBeat), mix, 0, kMusicRate);
-    renderLayer(bass(noteFrequency(bars[b].bass) * 1.5f, start + 3.0f * kBeat, 0.8f * kBeat), mix, 0, kMusicRate);
+    for (const auto& n : notes) renderLayer(note(kPad, noteFrequency(n), start, 4 * kBeat), mix, 0, kMusicRate);
+    renderLayer(note(kBass, noteFrequency(bars[b].bass), start, 2.5f * kBeat), mix, 0, kMusicRate);
+    renderLayer(note(kBass, noteFrequency(bars[b].bass) * 1.5f, start + 3.0f * kBeat, 0.8f * kBeat), mix, 0, kMusicRate);
     if (!arpeggio) continue;
     // Up the chord an octave higher in eighths, then back down, softer on the off-beats.
     static constexpr int kOrder[8] = {0, 1, 2, 3, 2, 1, 2, 1};
@@ -147,8 +114,8 @@ void playMelody(const char* text, int firstBar, std::vector<float>& mix) {
   for (const auto& w : words(text)) {
     const auto colon = w.find(':');
     const float beats = std::stof(w.substr(colon + 1));
-    const std::string note = w.substr(0, colon);
-    if (note != "r") renderLayer(keys(noteFrequency(note), at, beats * kBeat), mix, 0, kMusicRate);
+    const std::string name = w.substr(0, colon);
+    if (name != "r") renderLayer(note(kKeys, noteFrequency(name), at, beats * kBeat * 0.9f), mix, 0, kMusicRate);
     at += beats * kBeat;
   }
 }

@@ -50,9 +50,11 @@ const std::vector<std::string> kOverrideKeys = {"name",  "tag",        "active",
 
 const std::string kTooLong = "longer than " + std::to_string(Resources::kMaxNameLength) + " characters (the limit)";
 
-// Follows a path of names from `start` like GameObject::find, except that ".." never climbs
-// above `top`: `escaped` is set instead and the result is null.
-GameObject* walk(GameObject* start, std::string_view path, const GameObject* top, bool& escaped) {
+// Follows a path of names from `start`, each name looked up by `child(parent, name)`; with `top`,
+// ".." never climbs above it: `escaped` is set instead and the result is null.
+template <class ChildLookup>
+GameObject* walk(GameObject* start, std::string_view path, const GameObject* top, bool& escaped,
+                 ChildLookup child) {
   escaped = false;
   GameObject* cur = start;
   while (cur && !path.empty()) {
@@ -61,16 +63,20 @@ GameObject* walk(GameObject* start, std::string_view path, const GameObject* top
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (cur == top) {
+      if (top && cur == top) {
         escaped = true;
         return nullptr;
       }
       cur = cur->parent();
       continue;
     }
-    cur = cur->find(part);
+    cur = child(cur, part);
   }
   return cur;
+}
+
+GameObject* walk(GameObject* start, std::string_view path, const GameObject* top, bool& escaped) {
+  return walk(start, path, top, escaped, [](GameObject* parent, std::string_view name) { return parent->find(name); });
 }
 
 GameObject* fileRoot(GameObject* o) {
@@ -354,27 +360,10 @@ class Resources::FileBuilder : public LoadContext {
     return found == it->second.end() ? nullptr : found->second;
   }
 
-  // Follows a path of names from `start` as GameObject::find does; with `top`, ".." never
-  // climbs above it (`escaped` is set and the result is null).
+  // `walk` with the per-parent name index.
   GameObject* follow(GameObject* start, std::string_view path, const GameObject* top, bool& escaped) {
-    escaped = false;
-    GameObject* cur = start;
-    while (cur && !path.empty()) {
-      const auto slash = path.find('/');
-      const std::string_view part = path.substr(0, slash);
-      path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-      if (part.empty() || part == ".") continue;
-      if (part == "..") {
-        if (top && cur == top) {
-          escaped = true;
-          return nullptr;
-        }
-        cur = cur->parent();
-        continue;
-      }
-      cur = childNamed(cur, part);
-    }
-    return cur;
+    return walk(start, path, top, escaped,
+                [this](GameObject* parent, std::string_view name) { return childNamed(parent, name); });
   }
 
   void resolveAll() {

@@ -10,6 +10,7 @@
 #include "player/player_move.h"
 #include "support/scratch_folder.h"
 #include "support/zones.h"
+#include "support/bot_game.h"
 
 namespace {
 
@@ -21,15 +22,9 @@ using test_support::ZoneLayout;
 TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
   test_support::ScratchFolder scratch;
   app::Autoplay bot;
-  app::GameConfig config;
-  config.dataDir = scratch.path();
-  config.input = &bot;
-  config.fps = 50.0f;
   std::string error;
-  auto world = app::startGame(config, error);
+  auto world = test_support::startWithBot(bot, scratch.path(), error, 50.0f);
   ASSERT_TRUE(world) << error;
-  world->step();
-  bot.attach(*world);
   // The shipped level's own pads are put away: the bot is to follow this chain only.
   game::M_Main::main->level->Instance()->find("Airport/Wing0/Zones")->setActive(false);
   auto& group = world->createObject("Zones", game::M_Main::main->level->Instance());
@@ -68,13 +63,9 @@ TEST(Autoplay, walks_to_each_pad_pays_it_and_keeps_books_that_balance) {
 TEST(Autoplay, a_balance_changed_behind_the_wallets_back_unbalances_the_books) {
   test_support::ScratchFolder scratch;
   app::Autoplay bot;
-  app::GameConfig config;
-  config.dataDir = scratch.path();
-  config.input = &bot;
   std::string error;
-  auto world = app::startGame(config, error);
+  auto world = test_support::startWithBot(bot, scratch.path(), error);
   ASSERT_TRUE(world) << error;
-  bot.attach(*world);
   world->step();
   EXPECT_TRUE(bot.balanced());
   world->prefs().setInt("Coin", 5);

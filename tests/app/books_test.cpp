@@ -7,6 +7,7 @@
 #include "app/modules.h"
 #include "support/books.h"
 #include "support/scratch_folder.h"
+#include "support/bot_game.h"
 
 namespace {
 
@@ -15,14 +16,9 @@ TEST(Books, every_frame_of_play_leaves_the_store_holding_every_coin) {
   const test_support::Books books(scratch / "books");
   ASSERT_TRUE(books.ready());
   app::Autoplay bot;
-  app::GameConfig config;
-  config.dataDir = scratch / "data";
-  config.input = &bot;
-  config.fps = 50.0f;
   std::string error;
-  auto world = app::startGame(config, error);
+  auto world = test_support::startWithBot(bot, scratch / "data", error, 50.0f);
   ASSERT_TRUE(world) << error;
-  bot.attach(*world);
   long long last = -1;
   // Six minutes: the first wing's piles are emptied many times over.
   for (int frame = 0; frame < 50 * 60 * 6; ++frame) {

@@ -14,6 +14,7 @@
 #include "player/ui_control.h"
 #include "upgrades/level_up_ui.h"
 #include "support/game_fixture.h"
+#include "support/bot_game.h"
 
 using namespace game;
 using testing_support::GameFixture;
@@ -209,13 +210,9 @@ TEST_F(GameFixture, a_missing_level_template_is_logged_and_the_root_scene_keeps_
 TEST(LevelReplaced, statics_naming_destroyed_objects_are_cleared_and_the_bot_plays_on) {
   test_support::ScratchFolder scratch;
   app::Autoplay bot;
-  app::GameConfig config;
-  config.dataDir = scratch.path();
-  config.input = &bot;
   std::string error;
-  auto world = app::startGame(config, error);
+  auto world = test_support::startWithBot(bot, scratch.path(), error);
   ASSERT_TRUE(world) << error;
-  bot.attach(*world);
   for (int i = 0; i < 10; ++i) world->step();
   ASSERT_NE(PlayerMove::playerMove, nullptr);
   ASSERT_NE(LevelUpUI::instance, nullptr);

@@ -17,6 +17,7 @@
 #include "player/player_move.h"
 #include "support/scratch_folder.h"
 #include "unlocking/new_trigger.h"
+#include "support/bot_game.h"
 
 namespace {
 
@@ -27,15 +28,9 @@ TEST(WayToTheNextPad, every_second_of_a_fresh_install_a_payable_pad_is_in_view_o
   constexpr int kMinutes = 14;  // wing 0 built and wing 1 begun
   test_support::ScratchFolder scratch;
   app::Autoplay bot;
-  app::GameConfig config;
-  config.dataDir = scratch.path();
-  config.input = &bot;
-  config.fps = static_cast<float>(kFps);
   std::string error;
-  auto world = app::startGame(config, error);
+  auto world = test_support::startWithBot(bot, scratch.path(), error, static_cast<float>(kFps));
   ASSERT_TRUE(world) << error;
-  world->step();
-  bot.attach(*world);
   const EdgePointer* edge = world->root(1)->find("Canvas/EdgePointer")->getComponent<EdgePointer>();
   ASSERT_NE(edge, nullptr);
 
