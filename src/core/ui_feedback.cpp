@@ -21,7 +21,7 @@ constexpr float kBump = 0.14f;
 constexpr float kLaunchGap = 0.06f;
 // Where the numbers stand over what they belong to, in world units.
 const glm::vec3 kOverPlayer(0.0f, 2.4f, 0.0f);
-const glm::vec3 kOverPad(0.0f, 2.0f, 0.0f);  // above the pad's price
+const glm::vec3 kOverPad(1.3f, 2.3f, 0.0f);  // beside the pad's price, to its right
 
 float alphaAt(float age, float life) {
   const float fadeFrom = life * 0.55f;
@@ -72,11 +72,23 @@ void UI_Feedback::Collected(int coins, const engine::GameObject& who) {
   UI_Feedback* self = instance;
   if (!self || coins <= 0) return;
   self->AddNumber(coins, 1, who, kOverPlayer);
-  Gain& g = self->gain;
-  g.sum = g.age >= 0.0f && g.age < BurstSeconds ? g.sum + coins : coins;
-  g.age = 0.0f;
-  g.pop = 1.0f;
+  self->AddGain(coins);
   self->LaunchCoins(1, who);
+}
+
+void UI_Feedback::CollectedFromHud(int coins, const engine::GameObject& from) {
+  UI_Feedback* self = instance;
+  if (!self || coins <= 0) return;
+  const glm::vec2 at = self->world().ui().rectOf(from).center();
+  self->AddNumber(coins, 1, from, glm::vec3(0.0f), at);
+  self->AddGain(coins);
+  self->LaunchCoins(MostCoinsPerBurst, at);
+}
+
+void UI_Feedback::AddGain(int coins) {
+  gain.sum = gain.age >= 0.0f && gain.age < BurstSeconds ? gain.sum + coins : coins;
+  gain.age = 0.0f;
+  gain.pop = 1.0f;
 }
 
 void UI_Feedback::Paid(int coins, const engine::GameObject& where) {
@@ -120,7 +132,8 @@ void UI_Feedback::Filled(glm::vec3 at) {
 // ---------------------------------------------------------------------------------------------
 // Floating numbers
 
-void UI_Feedback::AddNumber(int amount, int sign, const engine::GameObject& anchor, glm::vec3 lift) {
+void UI_Feedback::AddNumber(int amount, int sign, const engine::GameObject& anchor, glm::vec3 lift,
+                            std::optional<glm::vec2> onCanvas) {
   Number* slot = nullptr;
   for (Number& n : pool) {
     // A piece that comes soon after the last joins its number: a burst reads as one sum.
@@ -142,6 +155,7 @@ void UI_Feedback::AddNumber(int amount, int sign, const engine::GameObject& anch
     slot->sign = sign;
     slot->anchor = &anchor;
     slot->lift = lift;
+    slot->onCanvas = onCanvas;
   }
   slot->sum += amount;
   slot->age = 0.0f;
@@ -160,8 +174,8 @@ void UI_Feedback::PlaceNumber(Number& n) {
   if (!t) return;
   if (const engine::GameObject* a = n.anchor.get()) n.at = a->position();
   engine::GameObject& o = t->gameObject();
-  glm::vec2 p;
-  if (!ToCanvas(n.at + n.lift, p)) {
+  glm::vec2 p = n.onCanvas.value_or(glm::vec2(0.0f));
+  if (!n.onCanvas && !ToCanvas(n.at + n.lift, p)) {
     o.setActive(false);
     return;
   }
@@ -195,6 +209,13 @@ bool UI_Feedback::ToCanvas(glm::vec3 point, glm::vec2& out) {
 void UI_Feedback::LaunchCoins(int count, const engine::GameObject& from) {
   coinsOwed = std::min(coinsOwed + count, MostCoinsPerBurst);
   launchFrom = &from;
+  launchFromCanvas.reset();
+}
+
+void UI_Feedback::LaunchCoins(int count, glm::vec2 fromCanvas) {
+  coinsOwed = std::min(coinsOwed + count, MostCoinsPerBurst);
+  launchFrom = nullptr;
+  launchFromCanvas = fromCanvas;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,6 +231,7 @@ void UI_Feedback::onLateFrame() {
     if (n.age >= NumberSeconds) {
       n.age = -1.0f;
       n.anchor = nullptr;
+      n.onCanvas.reset();
       if (engine::Text* t = n.text.get()) t->gameObject().setActive(false);
       continue;
     }
@@ -243,8 +265,9 @@ void UI_Feedback::onLateFrame() {
     --coinsOwed;
     launchWait = kLaunchGap;
     const engine::GameObject* from = launchFrom.get();
-    glm::vec2 start;
-    if (!from || !target || !ToCanvas(from->position() + glm::vec3(0.0f, 1.2f, 0.0f), start)) break;
+    glm::vec2 start = launchFromCanvas.value_or(glm::vec2(0.0f));
+    if (!target) break;
+    if (!launchFromCanvas && (!from || !ToCanvas(from->position() + glm::vec3(0.0f, 1.2f, 0.0f), start))) break;
     auto free = std::find_if(flights.begin(), flights.end(), [](const Flight& f) { return f.t < 0.0f && f.coin; });
     if (free == flights.end()) break;
     free->from = start;

@@ -11,6 +11,7 @@
 // and coins under the canvas, the emitters) are all set up in level data.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "platform/particles.h"
@@ -45,6 +46,9 @@ class UI_Feedback : public engine::Component {
 
   // Money collected by `who` (the player root), money paid into the pad `where`.
   static void Collected(int coins, const engine::GameObject& who);
+  // Money collected from a HUD element (the "Welcome back" panel's amount): its "+N" rises from
+  // there and a full burst of coins flies from there to the pill.
+  static void CollectedFromHud(int coins, const engine::GameObject& from);
   static void Paid(int coins, const engine::GameObject& where);
   // A site popping in at `pivot`; a shop card bought; a light or gauge filling at `at`.
   static void Built(engine::GameObject& site, glm::vec3 pivot);
@@ -72,6 +76,7 @@ class UI_Feedback : public engine::Component {
     engine::Ref<const engine::GameObject> anchor;
     glm::vec3 lift{0.0f};  // world offset from the anchor
     glm::vec3 at{0.0f};    // where the anchor was last seen
+    std::optional<glm::vec2> onCanvas;  // a HUD anchor: where it stood on the canvas
     int sum = 0;
     int sign = 1;
     float age = -1.0f;  // below 0: free
@@ -88,8 +93,12 @@ class UI_Feedback : public engine::Component {
     float pop = 0.0f;
   };
 
-  void AddNumber(int amount, int sign, const engine::GameObject& anchor, glm::vec3 lift);
+  void AddNumber(int amount, int sign, const engine::GameObject& anchor, glm::vec3 lift,
+                 std::optional<glm::vec2> onCanvas = std::nullopt);
+  void AddGain(int coins);
+  // Coins to launch from a world object, or from a canvas point.
   void LaunchCoins(int count, const engine::GameObject& from);
+  void LaunchCoins(int count, glm::vec2 fromCanvas);
   void PlaceNumber(Number& n);
   // The canvas point (canvas units from the centre, y up) where a world point shows, if in view.
   bool ToCanvas(glm::vec3 world, glm::vec2& out);
@@ -102,6 +111,7 @@ class UI_Feedback : public engine::Component {
   float launchWait = 0.0f;  // seconds to the next launch
   int launchSide = 1;       // coins curve left and right in turn
   engine::Ref<const engine::GameObject> launchFrom;
+  std::optional<glm::vec2> launchFromCanvas;
   float bump = -1.0f;  // seconds into the pill's bump, below 0 at rest
   glm::vec3 pillScale{1.0f};
   glm::vec3 pillTextScale{1.0f};

@@ -12,7 +12,7 @@ namespace game {
 class GuideMarker : public engine::Component {
  public:
   engine::Ref<Target> guide;  // level data: the guide pointer it follows
-  float height = 2.9f;        // level data: metres above the place (clear of counters and prices)
+  float height = 2.5f;        // level data: metres above the place (clear of counters and prices)
 
   void onFrame() override;
 

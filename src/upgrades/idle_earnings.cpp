@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/m_coin.h"
+#include "core/ui_feedback.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -86,7 +87,10 @@ void IdleEarnings::Show() {
 
 void IdleEarnings::Collect() {
   const int coins = Offer();
-  if (auto* panel = Panel()) panel->setActive(false);
+  engine::GameObject* panel = Panel();
+  // The coins fly out of the amount the panel shows, as it closes.
+  if (engine::GameObject* amount = panel ? panel->child(1) : nullptr) UI_Feedback::CollectedFromHud(coins, *amount);
+  if (panel) panel->setActive(false);
   if (coins <= 0) return;
   auto& prefs = world().prefs();
   M_Coin::GetCoin(coins);

@@ -44,8 +44,8 @@ class Tutorial : public testing_support::GameFixture {
     if (!name.empty()) {
       const glm::vec3 place = guide().tars.front()->position(), at = look.position();
       EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(place.x, place.z)), 1e-3f) << name;
-      EXPECT_GE(at.y - place.y, 2.7f) << name;
-      EXPECT_LE(at.y - place.y, 3.2f) << name;
+      EXPECT_GE(at.y - place.y, 2.95f) << name;
+      EXPECT_LE(at.y - place.y, 3.45f) << name;
     }
     return name;
   }

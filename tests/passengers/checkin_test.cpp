@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "core/m_coin.h"
 #include "logistics/item_control.h"
 #include "logistics/player_hand.h"
 #include "passenger_level.h"
@@ -205,6 +206,20 @@ TEST_F(CheckIn, a_restart_lays_the_saved_pieces_again) {
   steps(31);
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(pile().child(static_cast<std::size_t>(i))->position(), slot(i).position()));
   EXPECT_EQ(savedMoney(), 3);
+}
+
+TEST_F(CheckIn, a_saved_pile_of_several_rounds_comes_back_from_disk_and_pays_in_full) {
+  world->prefs().setInt("CheckMoney0", 24);
+  begin();  // through the file: the store is flushed and read back key by key
+  steps(120);  // laid 1.5 s after the start, landed 0.5 s later
+  ASSERT_EQ(pile().childCount(), 24u);
+  EXPECT_EQ(savedMoney(), 24);
+  const int before = game::M_Coin::Coin();
+  putPlayer(pile().position());
+  steps(300);
+  EXPECT_EQ(pile().childCount(), 0u);
+  EXPECT_EQ(game::M_Coin::Coin(), before + 24 * 30);
+  EXPECT_EQ(savedMoney(), 0);
 }
 
 TEST_F(CheckIn, a_fresh_store_gets_an_empty_money_count_on_disk) {

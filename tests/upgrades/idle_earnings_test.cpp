@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/m_coin.h"
+#include "core/ui_feedback.h"
+#include "core/ui_manager.h"
 #include "platform/ui.h"
 #include "support/game_fixture.h"
 #include "upgrades/level_up_manager.h"
@@ -146,4 +148,34 @@ TEST_F(IdleFixture, collect_pays_exactly_once_even_if_the_game_is_killed_right_a
   world.reset();
   fs::remove_all(before);
   fs::remove_all(after);
+}
+
+TEST_F(IdleFixture, collect_shows_its_plus_number_and_flies_coins_into_the_counting_pill) {
+  hireAndLeave();
+  startAt(kNow + 3600);
+  ASSERT_TRUE(panelShown());
+  steps(30);  // the HUD has settled on the balance
+  const int offer = idle().Offer();
+  const std::string plus = "+" + std::to_string(offer);
+  UI_Feedback& fx = *UI_Feedback::instance;
+  world->find("HUD/Canvas/WelcomeBack/Panel/Collect")->getComponent<engine::Button>()->click();
+  int most = 0;
+  bool counting = false;
+  for (int f = 0; f < 30; ++f) {
+    steps(1);
+    most = std::max(most, fx.CoinsInFlight());
+    counting = counting || UI_Manager::CoinText->text != std::to_string(M_Coin::Coin());
+    if (f == 5) {
+      const auto live = fx.LiveNumbers();
+      ASSERT_EQ(live.size(), 1u);
+      EXPECT_EQ(live[0].text, plus);
+      EXPECT_EQ(fx.pillGain->text, plus);
+    }
+  }
+  EXPECT_GE(most, UI_Feedback::MostCoinsPerBurst - 2) << "a burst of coins in the air at once, not one";
+  EXPECT_TRUE(counting) << "the pill counts up to the new balance";
+  steps(120);
+  EXPECT_EQ(fx.CoinsInFlight(), 0);
+  EXPECT_TRUE(fx.LiveNumbers().empty());
+  EXPECT_EQ(UI_Manager::CoinText->text, std::to_string(M_Coin::Coin()));
 }
