@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Windowed smoke test: opens the renderer gallery in a real window for five frames, saves the
 # last one and checks the picture is a drawn scene (many colours) with the coin pill's gold
-# coin near the top centre; then the models scene, every model drawn without a complaint. Usage: windowed_screenshot.sh <airport-exe> <source-dir>
+# coin near the top centre, every model drawn without a complaint from the renderer (the gallery
+# holds every model; the desktop test checks each one's cell). Usage: windowed_screenshot.sh <airport-exe> <source-dir>
 # Without a display it starts its own Xvfb when one is installed, else it says so and passes.
 set -u
 exe="$1"
@@ -40,18 +41,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   fi
 fi
 
-"$exe" --scene "$src/resources/scenes/gallery.json" --frames 5 --screenshot "$tmp/shot.png" --data-dir "$tmp/data"
+# A model that fails to build is logged and left out.
+"$exe" --scene "$src/resources/scenes/gallery.json" --frames 5 --screenshot "$tmp/shot.png" --data-dir "$tmp/data" >"$tmp/run.log" 2>&1
 code=$?
-if [ "$code" -ne 0 ]; then
-  echo "windowed_screenshot: airport exited with $code"
-  exit 1
-fi
-# Every model on one floor: each file builds and draws (a model that fails is logged and left out).
-"$exe" --scene "$src/resources/scenes/models.json" --frames 3 --screenshot "$tmp/models.png" --data-dir "$tmp/data" >"$tmp/models.log" 2>&1
-code=$?
-if [ "$code" -ne 0 ] || grep -q "renderer: .*model" "$tmp/models.log"; then
-  cat "$tmp/models.log"
-  echo "windowed_screenshot: the models scene did not draw every model (exit $code)"
+if [ "$code" -ne 0 ] || grep -q "renderer: .*model" "$tmp/run.log"; then
+  cat "$tmp/run.log"
+  echo "windowed_screenshot: the gallery did not draw every model (exit $code)"
   exit 1
 fi
 if [ ! -s "$tmp/shot.png" ]; then

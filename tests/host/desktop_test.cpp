@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "render/images.h"
+#include "render/models.h"
 #include "app/modules.h"
 #include "host/desktop.h"
 
@@ -80,6 +82,89 @@ TEST(DesktopWindow, gallery_screenshot_shows_the_scene_and_the_coin_pill) {
     for (int x = img->width * 3 / 8; x < img->width * 5 / 8; ++x) gold += isGold(at(*img, x, y));
   }
   EXPECT_GT(gold, 50);
+}
+
+// The gallery's Models shows every model of resources/models in a cell of its own. Drawn with
+// and without them, each model's on-screen box must change: a model that fails to build, faces
+// away, is culled wrongly or lost from the gallery leaves its box as bare floor.
+TEST(DesktopWindow, the_gallery_draws_every_model_in_its_cell) {
+  if (!haveDisplay()) GTEST_SKIP() << "no display";
+  const auto resources = std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources";
+  std::vector<std::string> problems;
+  const auto models = render::loadModels(resources, problems);
+  ASSERT_TRUE(problems.empty()) << problems.front();
+  ASSERT_FALSE(models.empty());
+
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::map<std::string, Box> boxes;
+  const auto shoot = [&](bool withModels, const char* name) -> std::optional<render::Image8> {
+    engine::World world;
+    app::registerGameKinds(world.registry());
+    if (!world.resources().loadScene(galleryPath()).empty()) return std::nullopt;
+    engine::GameObject* cells = world.find("Models");
+    const auto* camera = world.find("MainCamera")->getComponent<engine::Camera>();
+    if (!cells || !camera) return std::nullopt;
+    for (std::size_t i = 0; i < cells->childCount(); ++i) {
+      if (auto* renderer = cells->child(i)->getComponent<engine::MeshRenderer>()) renderer->visible = withModels;
+    }
+    const auto shot = std::filesystem::path(testing::TempDir()) / (std::string("airport_models_") + name + ".png");
+    host::WindowOptions options;
+    options.frames = 3;
+    options.screenshot = shot;
+    if (host::runWindow(world, options) != 0) return std::nullopt;
+    // Each model's bounds at full detail, placed and projected at the window's size: its box.
+    const glm::vec2 screen(world.screenSize());
+    for (std::size_t i = 0; i < cells->childCount(); ++i) {
+      engine::GameObject& cell = *cells->child(i);
+      const auto* renderer = cell.getComponent<engine::MeshRenderer>();
+      const auto model = models.find(renderer ? renderer->model : std::string());
+      if (model == models.end()) continue;
+      glm::vec3 lo(1e9f), hi(-1e9f);
+      for (const auto& v : render::buildModel(model->second, 0).vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+      }
+      glm::vec2 a(screen), b(0.0f);
+      for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        if (const auto p = camera->worldToScreen(glm::vec3(cell.worldMatrix() * glm::vec4(local, 1.0f)), screen)) {
+          a = glm::min(a, *p);
+          b = glm::max(b, *p);
+        }
+      }
+      a = glm::clamp(a, glm::vec2(0.0f), screen - 1.0f);
+      b = glm::clamp(b, glm::vec2(0.0f), screen - 1.0f);
+      boxes[model->first] = {int(a.x), int(a.y), int(b.x), int(b.y)};
+    }
+    std::string error;
+    return render::loadImage(shot, &error);
+  };
+  const auto with = shoot(true, "with");
+  const auto without = shoot(false, "without");
+  ASSERT_TRUE(with && without);
+  for (const auto& [name, model] : models) {
+    const auto found = boxes.find(name);
+    if (found == boxes.end()) {
+      ADD_FAILURE() << name << ": not in the gallery's Models";
+      continue;
+    }
+    const Box& b = found->second;
+    int changed = 0, all = 0;
+    for (int y = b.y0; y <= b.y1; ++y) {
+      for (int x = b.x0; x <= b.x1; ++x) {
+        const Pixel p = at(*with, x, y), q = at(*without, x, y);
+        changed += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30;
+        ++all;
+      }
+    }
+    const double share = all ? static_cast<double>(changed) / all : 0.0;
+    // A model drawn fills a sixth of its box or more (the apron's thin markings about a fifth, most
+    // models half); one not drawn leaves it unchanged but for a neighbour's shadow.
+    EXPECT_GT(share, 0.1) << name << ": " << changed << " of " << all << " pixels of its box (" << b.x0 << "," << b.y0
+                           << ")-(" << b.x1 << "," << b.y1 << ") changed";
+  }
 }
 
 // Each quality draws the same picture: the scaled-down world and its lean shadows, or the
