@@ -34,8 +34,7 @@ struct LeakCheckPause {};
 std::string keyName(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return std::string(1, static_cast<char>('A' + (key - SDLK_a)));
   if (key >= SDLK_0 && key <= SDLK_9) return std::string(1, static_cast<char>('0' + (key - SDLK_0)));
-  // Appending to a named string: GCC 12 warns (-Wrestrict, falsely) about "F" + std::to_string().
-  if (key >= SDLK_F1 && key <= SDLK_F12) return std::string("F").append(std::to_string(1 + (key - SDLK_F1)));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return "F" + std::to_string(1 + (key - SDLK_F1));
   switch (key) {
     case SDLK_ESCAPE: return "Escape";
     case SDLK_SPACE: return "Space";

@@ -56,8 +56,12 @@ TEST_F(EdgePointerFixture, points_at_the_pad_off_screen_with_its_price_and_goes_
     EXPECT_EQ(edge->Pointed(), pad->getComponent<NewTrigger>());
     EXPECT_EQ(price(), "30");
     const glm::vec2 p = arrowAt();
-    if (c.offset.x != 0.0f) EXPECT_EQ(p.x > 0.0f, c.right);
-    if (c.offset.z != 0.0f) EXPECT_EQ(p.y > 0.0f, c.up);
+    if (c.offset.x != 0.0f) {
+      EXPECT_EQ(p.x > 0.0f, c.right);
+    }
+    if (c.offset.z != 0.0f) {
+      EXPECT_EQ(p.y > 0.0f, c.up);
+    }
     // On the screen's edge, whole.
     const glm::vec2 half = glm::vec2(world->screenSize()) * 0.5f /
                            world->ui().scaleFactor(*world->root(1)->find("Canvas")->getComponent<engine::Canvas>());

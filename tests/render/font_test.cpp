@@ -91,7 +91,7 @@ void expectSameFont(const render::Font& a, const render::Font& b) {
   ASSERT_EQ(a.atlasHeight(), b.atlasHeight());
   EXPECT_TRUE(a.atlas() == b.atlas());
   EXPECT_EQ(a.distancePerTexel(), b.distancePerTexel());
-  for (const char* text : {"1000", "AVAWAY To", "caf\xC3\xA9 \xE2\x82\xAC5", "?\n!"}) {
+  for (const char* text : {"1000", "AVAWAY To", "caf\xC3\xA9 \xE2\x82\xAC" "5", "?\n!"}) {
     const auto la = a.layout(text, 30.0f, engine::TextAlign::Center);
     const auto lb = b.layout(text, 30.0f, engine::TextAlign::Center);
     ASSERT_EQ(la.quads.size(), lb.quads.size()) << text;

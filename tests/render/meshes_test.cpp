@@ -77,15 +77,18 @@ TEST(RenderMeshes, coarser_steps_have_fewer_triangles_and_an_open_bottom_drops_o
       const render::MeshData closed = render::buildMesh(c.shape, step);
       const render::MeshData open = render::buildMesh(c.shape, step, true);
       const bool curved = c.shape != Shape::Box && c.shape != Shape::Plane;
-      if (curved && step + 1 < render::kDetailSteps && c.shape != Shape::RoundedBox)
+      if (curved && step + 1 < render::kDetailSteps && c.shape != Shape::RoundedBox) {
         EXPECT_LT(closed.indices.size(), finer);
+      }
       EXPECT_LE(closed.indices.size(), finer);
       finer = closed.indices.size();
       std::size_t kept = 0;
       for (std::size_t i = 0; i < closed.indices.size(); i += 3) kept += downward(closed, i) ? 0 : 3;
       EXPECT_EQ(open.indices.size(), kept);
       for (std::size_t i = 0; i < open.indices.size(); i += 3) EXPECT_FALSE(downward(open, i));
-      if (c.shape == Shape::Cylinder || c.shape == Shape::Box) EXPECT_LT(open.indices.size(), closed.indices.size());
+      if (c.shape == Shape::Cylinder || c.shape == Shape::Box) {
+        EXPECT_LT(open.indices.size(), closed.indices.size());
+      }
     }
   }
 }
@@ -99,7 +102,9 @@ TEST(RenderMeshes, the_step_for_a_curve_keeps_its_facets_within_a_pixel_of_it) {
     EXPECT_GE(step, last) << radius;
     last = step;
     const float n = static_cast<float>(render::kCircleSegments[step]);
-    if (step + 1 < render::kDetailSteps) EXPECT_LE(radius * (1.0f - std::cos(3.14159265f / n)), 1.0f) << radius;
+    if (step + 1 < render::kDetailSteps) {
+      EXPECT_LE(radius * (1.0f - std::cos(3.14159265f / n)), 1.0f) << radius;
+    }
     // A coarser step would stray by more.
     if (step > 0) {
       const float coarser = static_cast<float>(render::kCircleSegments[step - 1]);

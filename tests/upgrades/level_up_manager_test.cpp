@@ -65,9 +65,10 @@ TEST(ClassLevelUpNeedData, prices_climb_with_each_level_and_from_wing_to_wing) {
       EXPECT_GT(row[0], 0) << "kind " << kind << ", wing " << wing;
       EXPECT_TRUE(std::is_sorted(row.begin(), row.end(), std::less_equal<>()) && row[0] < row[2])
           << "kind " << kind << ", wing " << wing;
-      if (wing > 0 && kind != static_cast<int>(LevelUpName::capacity))
+      if (wing > 0 && kind != static_cast<int>(LevelUpName::capacity)) {
         for (int level = 0; level < 3; ++level)
           EXPECT_GT(row[level], wings[wing - 1][kind][level]) << "kind " << kind << ", wing " << wing << ", level " << level;
+      }
     }
   }
   ClassLevelUpNeedData other;
