@@ -331,6 +331,7 @@ int runHeadless(const Options& options) {
   }
   auto world = start(options, script ? &*script : nullptr);
   if (!world) return 1;
+  if (options.overview && !showOverview(*world)) return kExitUsage;
   Recording recording;
   if (!recording.begin(options, *world)) return kExitUsage;
   StopSignals signals;
@@ -418,8 +419,9 @@ engine::GameObject* findNamed(const engine::GameObject& o, std::string_view name
   return nullptr;
 }
 
-// --overview: the level's overview camera (switched off in level data) draws the world; it has
-// the lowest depth, so it is the main camera while on. The game plays on as usual.
+}  // namespace
+
+// The game plays on as usual under the overview.
 bool showOverview(engine::World& world) {
   for (std::size_t i = 0; i < world.rootCount(); ++i) {
     if (engine::GameObject* camera = findNamed(*world.root(i), "OverviewCamera")) {
@@ -430,8 +432,6 @@ bool showOverview(engine::World& world) {
   std::cerr << "airport: --overview: the level has no OverviewCamera\n";
   return false;
 }
-
-}  // namespace
 
 int runWindowed(const Options& options) {
   std::optional<engine::ScriptInput> script;

@@ -63,6 +63,10 @@ nlohmann::json dumpWorld(engine::World& world);
 // are written as U+FFFD.
 std::string dumpText(engine::World& world);
 
+// --overview: switches on the level's OverviewCamera (off in level data), which then draws the
+// world: it has the lowest depth. False, with a message, when the level has none.
+bool showOverview(engine::World& world);
+
 int runHeadless(const Options& options);
 // The bot plays `minutes` of game time and writes its report (and an SVG chart beside it); exits
 // 3 when its books do not balance. With seeds, once per seed, each from the folder seed-N under
