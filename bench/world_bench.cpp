@@ -4,6 +4,7 @@
 // with per-frame work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -70,19 +71,45 @@ class Spinner : public engine::Component {
   }
 };
 
-}  // namespace
-
 // Groups of ten objects under a parent, each with a spinner; a tenth of them switched off.
-static void BM_WorldFrame(benchmark::State& state) {
-  engine::World world;
-  const auto groups = static_cast<int>(state.range(0)) / 10;
-  for (int g = 0; g < groups; ++g) {
+void buildSpinners(engine::World& world, int objects) {
+  for (int g = 0; g < objects / 10; ++g) {
     auto& parent = world.createObject("G" + std::to_string(g));
     for (int i = 0; i < 9; ++i) world.createObject("O" + std::to_string(i), &parent).addComponent<Spinner>();
     if (g % 10 == 0) parent.setActive(false);
   }
   world.step();
+}
+
+}  // namespace
+
+static void BM_WorldFrame(benchmark::State& state) {
+  engine::World world;
+  buildSpinners(world, static_cast<int>(state.range(0)));
   for (auto _ : state) world.step();
-  reportPerObject(state, world, static_cast<std::size_t>(groups) * 10);
+  reportPerObject(state, world, static_cast<std::size_t>(state.range(0) / 10 * 10));
 }
 BENCHMARK(BM_WorldFrame)->ArgName("objects")->Arg(900)->Arg(90000)->Unit(benchmark::kMicrosecond);
+
+// The two sizes above side by side, a hundred frames of the small world for every frame of the
+// big one, so both see the same machine: x_small is the cost per object at 90k over that at 900.
+static void BM_WorldFrameGrowth(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  engine::World small, big;
+  buildSpinners(small, 900);
+  buildSpinners(big, 90000);
+  double smallSeconds = 0.0, bigSeconds = 0.0;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    for (int i = 0; i < 100; ++i) small.step();
+    smallSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    big.step();
+    bigSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["small_ns"] = smallSeconds / (frames * 100 * 900) * 1e9;
+  state.counters["big_ns"] = bigSeconds / (frames * 90000) * 1e9;
+  state.counters["x_small"] = (bigSeconds / 90000) / (smallSeconds / (100 * 900));
+}
+BENCHMARK(BM_WorldFrameGrowth)->Unit(benchmark::kMillisecond);

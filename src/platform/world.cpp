@@ -342,10 +342,16 @@ void World::runPass(Phase phase, Fn&& fn) {
   const std::size_t n = list.items.size();
   ++passDepth_;
   for (std::size_t i = 0; i < n; ++i) {
-    // A big scene does not fit in the caches: fetch the components a few turns ahead and their
-    // objects a little later, once the component (holding the object's address) has arrived.
-    if (i + 32 < n && list.items[i + 32]) __builtin_prefetch(list.items[i + 32]);
-    if (i + 16 < n && list.items[i + 16]) __builtin_prefetch(list.items[i + 16]->object_);
+    // A big scene does not fit in the caches: fetch the components well ahead (a memory
+    // round trip takes a few dozen turns) and their objects half as far, once the component
+    // (holding the object's address) has arrived: the object's start and its transform, which
+    // may lie on the next line.
+    if (i + 64 < n && list.items[i + 64]) __builtin_prefetch(list.items[i + 64]);
+    if (i + 32 < n && list.items[i + 32]) {
+      const GameObject* o = list.items[i + 32]->object_;
+      __builtin_prefetch(o);
+      __builtin_prefetch(&o->localScale_);
+    }
     if (Component* c = list.items[i]) fn(*c);
   }
   --passDepth_;

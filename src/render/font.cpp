@@ -1,5 +1,7 @@
 #include "render/font.h"
 
+#include <stb_image.h>
+#include <stb_image_write.h>
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "platform/files.h"
@@ -58,9 +61,12 @@ bool plausibleFont(const std::vector<std::uint8_t>& d) {
   return true;
 }
 
-// The baked atlas kept in the data folder, so later launches skip the distance fields. The
-// file is checked as hostile input: a wrong size, count, number or glyph box means a new bake.
+// The baked atlas: shipped beside the font (its texels as a greyscale PNG, for a small
+// download) and kept in the data folder when that one is missing or was baked otherwise (its
+// texels as they are). Either file is checked as hostile input: a wrong size, count, number,
+// code point or glyph box means a new bake.
 constexpr char kCacheMagic[8] = {'A', 'I', 'R', 'F', 'O', 'N', 'T', '1'};
+constexpr char kPackedMagic[8] = {'A', 'I', 'R', 'F', 'O', 'N', 'T', 'P'};
 // Part of the key: bumped whenever the bake (glyph set, sizes, field) changes.
 constexpr std::uint64_t kBakeVersion = 2;
 constexpr std::size_t kMaxCacheBytes = 32u << 20;
@@ -73,10 +79,33 @@ std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n, std::uint64_t h = 1
   return h;
 }
 
+// The characters baked (those the font has).
+const std::vector<std::uint32_t>& bakedCodepoints() {
+  static const std::vector<std::uint32_t> list = [] {
+    std::vector<std::uint32_t> c;
+    for (std::uint32_t cp = 32; cp < 127; ++cp) c.push_back(cp);
+    for (std::uint32_t cp = 160; cp < 256; ++cp) c.push_back(cp);
+    c.push_back(0x2022);  // bullet
+    c.push_back(0x20AC);  // euro
+    c.push_back(0x2192);  // right arrow: a shop card's "now -> next"
+    c.push_back(0x2212);  // minus: money paid out
+    return c;
+  }();
+  return list;
+}
+
+// The font file, the bake's settings and its characters: an atlas made with any other is foreign.
 std::uint64_t cacheKey(const std::vector<std::uint8_t>& ttf) {
   const std::uint64_t settings[] = {kBakeVersion, kPadding, kOnEdge, static_cast<std::uint64_t>(kDistanceScale * 1000)};
-  const std::uint64_t h = fnv1a(ttf.data(), ttf.size());
-  return fnv1a(reinterpret_cast<const std::uint8_t*>(settings), sizeof(settings), h);
+  std::uint64_t h = fnv1a(ttf.data(), ttf.size());
+  h = fnv1a(reinterpret_cast<const std::uint8_t*>(settings), sizeof(settings), h);
+  const std::vector<std::uint32_t>& cps = bakedCodepoints();
+  return fnv1a(reinterpret_cast<const std::uint8_t*>(cps.data()), cps.size() * sizeof(std::uint32_t), h);
+}
+
+bool isBaked(std::uint32_t cp) {
+  const std::vector<std::uint32_t>& cps = bakedCodepoints();
+  return std::binary_search(cps.begin(), cps.end(), cp);
 }
 
 class ByteWriter {
@@ -118,7 +147,9 @@ std::optional<Font> Font::readCache(const std::filesystem::path& file, std::uint
   std::uint64_t storedKey = 0;
   Font font;
   std::uint32_t glyphCount = 0, kernCount = 0;
-  if (!r.get(magic) || std::memcmp(magic, kCacheMagic, sizeof magic) != 0 || !r.get(storedKey) || storedKey != key)
+  if (!r.get(magic)) return std::nullopt;
+  const bool packed = std::memcmp(magic, kPackedMagic, sizeof magic) == 0;
+  if ((!packed && std::memcmp(magic, kCacheMagic, sizeof magic) != 0) || !r.get(storedKey) || storedKey != key)
     return std::nullopt;
   if (!r.get(font.atlasWidth_) || !r.get(font.atlasHeight_) || !r.getFloat(font.bakeSize_) ||
       !r.getFloat(font.ascent_) || !r.getFloat(font.capHeight_) || !r.getFloat(font.lineHeight_) ||
@@ -132,7 +163,7 @@ std::optional<Font> Font::readCache(const std::filesystem::path& file, std::uint
   for (std::uint32_t i = 0; i < glyphCount; ++i) {
     std::uint32_t cp = 0;
     Glyph g;
-    if (!r.get(cp) || !r.getFloat(g.offset.x) || !r.getFloat(g.offset.y) || !r.getFloat(g.extent.x) ||
+    if (!r.get(cp) || !isBaked(cp) || font.glyphs_.count(cp) || !r.getFloat(g.offset.x) || !r.getFloat(g.offset.y) || !r.getFloat(g.extent.x) ||
         !r.getFloat(g.extent.y) || !r.getFloat(g.uv.x) || !r.getFloat(g.uv.y) || !r.getFloat(g.advance))
       return std::nullopt;
     if (g.extent.x < 0.0f || g.extent.y < 0.0f || g.uv.x < 0.0f || g.uv.y < 0.0f || g.uv.x + g.extent.x > atlas.x ||
@@ -147,15 +178,27 @@ std::optional<Font> Font::readCache(const std::filesystem::path& file, std::uint
     font.kerning_[pair] = k;
   }
   const auto texels = static_cast<std::size_t>(font.atlasWidth_) * static_cast<std::size_t>(font.atlasHeight_);
+  const auto* here = reinterpret_cast<const std::uint8_t*>(r.here());
+  if (packed) {
+    int w = 0, h = 0, channels = 0;
+    if (r.left() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        !stbi_info_from_memory(here, static_cast<int>(r.left()), &w, &h, &channels) || w != font.atlasWidth_ ||
+        h != font.atlasHeight_)
+      return std::nullopt;
+    stbi_uc* pixels = stbi_load_from_memory(here, static_cast<int>(r.left()), &w, &h, &channels, 1);
+    if (!pixels) return std::nullopt;
+    font.atlas_.assign(pixels, pixels + texels);
+    stbi_image_free(pixels);
+    return font;
+  }
   if (r.left() != texels) return std::nullopt;
-  font.atlas_.assign(reinterpret_cast<const std::uint8_t*>(r.here()),
-                     reinterpret_cast<const std::uint8_t*>(r.here()) + texels);
+  font.atlas_.assign(here, here + texels);
   return font;
 }
 
-bool Font::writeCache(const std::filesystem::path& file, std::uint64_t key) const {
+bool Font::writeCache(const std::filesystem::path& file, std::uint64_t key, bool packed) const {
   ByteWriter w;
-  w.put(kCacheMagic);
+  w.put(packed ? kPackedMagic : kCacheMagic);
   w.put(key);
   w.put(atlasWidth_);
   w.put(atlasHeight_);
@@ -170,7 +213,15 @@ bool Font::writeCache(const std::filesystem::path& file, std::uint64_t key) cons
     w.put(pair);
     w.put(k);
   }
-  w.out.append(reinterpret_cast<const char*>(atlas_.data()), atlas_.size());
+  if (packed) {
+    const auto append = [](void* out, void* data, int size) {
+      static_cast<std::string*>(out)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &w.out, atlasWidth_, atlasHeight_, 1, atlas_.data(), atlasWidth_))
+      return false;
+  } else {
+    w.out.append(reinterpret_cast<const char*>(atlas_.data()), atlas_.size());
+  }
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   engine::removeStaleTempFiles(file.parent_path());  // of a launch cut short while writing it
@@ -197,6 +248,7 @@ std::optional<Font> Font::load(const std::filesystem::path& file, std::string* e
     return std::nullopt;
   }
   const std::uint64_t key = cacheKey(ttf);
+  if (auto font = readCache(shippedAtlasPath(file), key)) return font;
   const std::filesystem::path cached =
       cacheDir.empty() ? std::filesystem::path() : cacheDir / ("font-" + file.stem().string() + ".atlas");
   if (!cached.empty()) {
@@ -205,6 +257,34 @@ std::optional<Font> Font::load(const std::filesystem::path& file, std::string* e
   auto font = bake(file, ttf, error);
   if (font && !cached.empty()) font->writeCache(cached, key);
   return font;
+}
+
+std::filesystem::path Font::shippedAtlasPath(const std::filesystem::path& fontFile) {
+  std::filesystem::path p = fontFile;
+  return p.replace_extension(".atlas");
+}
+
+bool Font::bakeShippedAtlas(const std::filesystem::path& fontFile, std::string* error) {
+  std::vector<std::uint8_t> ttf;
+  {
+    std::ifstream in(fontFile, std::ios::binary);
+    if (!in) {
+      if (error) *error = "cannot open the font " + fontFile.string();
+      return false;
+    }
+    ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!plausibleFont(ttf)) {
+    if (error) *error = "not a TrueType font: " + fontFile.string();
+    return false;
+  }
+  auto font = bake(fontFile, ttf, error);
+  if (!font) return false;
+  if (!font->writeCache(shippedAtlasPath(fontFile), cacheKey(ttf), true)) {
+    if (error) *error = "cannot write " + shippedAtlasPath(fontFile).string();
+    return false;
+  }
+  return true;
 }
 
 std::optional<Font> Font::bake(const std::filesystem::path& file, const std::vector<std::uint8_t>& ttf,
@@ -224,13 +304,7 @@ std::optional<Font> Font::bake(const std::filesystem::path& file, const std::vec
   font.capHeight_ = stbtt_GetCodepointBox(&info, 'H', &x0, &y0, &x1, &y1) ? y1 * scale : font.ascent_ * 0.7f;
   font.distancePerTexel_ = kDistanceScale / 255.0f;
 
-  std::vector<std::uint32_t> codepoints;
-  for (std::uint32_t c = 32; c < 127; ++c) codepoints.push_back(c);
-  for (std::uint32_t c = 160; c < 256; ++c) codepoints.push_back(c);
-  codepoints.push_back(0x2022);  // bullet
-  codepoints.push_back(0x20AC);  // euro
-  codepoints.push_back(0x2192);  // right arrow: a shop card's "now -> next"
-  codepoints.push_back(0x2212);  // minus: money paid out
+  const std::vector<std::uint32_t>& codepoints = bakedCodepoints();
 
   struct Baked {
     std::uint32_t cp;

@@ -30,11 +30,17 @@ class Font {
  public:
   // The path of the font the game ships.
   static std::filesystem::path defaultPath(const std::filesystem::path& resourceDir);
-  // With a cache folder, the baked atlas comes from there when it was baked from the same font
-  // file with the same settings; otherwise it is baked (the slow part of a start) and saved
-  // there for the next launch. A cache that cannot be read or written only costs the bake.
+  // The baked atlas comes from the file shipped beside the font (shippedAtlasPath) when it was
+  // baked from the same font file with the same settings; else, with a cache folder, from there;
+  // otherwise it is baked (the slow part of a start) and saved in the cache folder for the next
+  // launch. An atlas file that cannot be read or written only costs the bake.
   static std::optional<Font> load(const std::filesystem::path& file, std::string* error,
                                   const std::filesystem::path& cacheDir = {});
+  // The shipped atlas of a font file: the same name, ".atlas" for ".ttf".
+  static std::filesystem::path shippedAtlasPath(const std::filesystem::path& fontFile);
+  // Bakes the font and writes its shipped atlas (for the resources, after the font or the bake
+  // changed).
+  static bool bakeShippedAtlas(const std::filesystem::path& fontFile, std::string* error);
 
   // Lays out UTF-8 text at `size` units per em-height line, lines split at '\n'. The block is
   // centred vertically on y = 0 (between the cap top of the first line and the baseline of
@@ -61,7 +67,8 @@ class Font {
   static std::optional<Font> bake(const std::filesystem::path& file, const std::vector<std::uint8_t>& ttf,
                                   std::string* error);
   static std::optional<Font> readCache(const std::filesystem::path& file, std::uint64_t key);
-  bool writeCache(const std::filesystem::path& file, std::uint64_t key) const;
+  // `packed`: the texels as a PNG, for the shipped file.
+  bool writeCache(const std::filesystem::path& file, std::uint64_t key, bool packed = false) const;
 
   std::unordered_map<std::uint32_t, Glyph> glyphs_;
   std::vector<std::uint8_t> atlas_;

@@ -103,12 +103,76 @@ void expectSameFont(const render::Font& a, const render::Font& b) {
   }
 }
 
+// The shipped font alone in a folder of its own, without its shipped atlas beside it.
+struct BareFont {
+  test_support::ScratchFolder folder;
+  std::filesystem::path file = folder / "Comfortaa-Bold.ttf";
+  BareFont() { std::filesystem::copy_file(shippedFontFile(), file); }
+};
+
 }  // namespace
 
+TEST(RenderFontAtlas, the_shipped_atlas_is_what_a_bake_gives_and_is_read_instead_of_baking) {
+  std::string error;
+  BareFont bare;
+  auto baked = render::Font::load(bare.file, &error);
+  ASSERT_TRUE(baked) << error;
+  {
+    SCOPED_TRACE("the shipped atlas no longer matches the font or its bake: run build/release/bake_font resources");
+    expectSameFont(*testing_support::shippedFont().font, *baked);
+  }
+  // Read, not baked: a change in the file shows in the loaded font (a bake size of twice as
+  // many texels a line lays out text half as large).
+  std::string bytes = test_support::readBytes(render::Font::shippedAtlasPath(shippedFontFile()));
+  constexpr std::size_t kBakeSize = 24;
+  float bakeSize = 0.0f;
+  std::memcpy(&bakeSize, bytes.data() + kBakeSize, sizeof bakeSize);
+  bakeSize *= 2.0f;
+  std::memcpy(bytes.data() + kBakeSize, &bakeSize, sizeof bakeSize);
+  test_support::writeBytes(render::Font::shippedAtlasPath(bare.file), bytes);
+  auto read = render::Font::load(bare.file, &error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_NEAR(read->layout("1000", 30.0f, engine::TextAlign::Left).size.x,
+              baked->layout("1000", 30.0f, engine::TextAlign::Left).size.x * 0.5f, 0.01f);
+}
+
+TEST(RenderFontAtlas, a_broken_or_foreign_shipped_atlas_is_baked_instead) {
+  std::string error;
+  BareFont bare;
+  auto baked = render::Font::load(bare.file, &error);
+  ASSERT_TRUE(baked) << error;
+  const std::string good = test_support::readBytes(render::Font::shippedAtlasPath(shippedFontFile()));
+  const auto withU32 = [&](std::size_t at, std::uint32_t v) {
+    std::string b = good;
+    std::memcpy(b.data() + at, &v, sizeof v);
+    return b;
+  };
+  // Header as in the cache (below); the texels after the glyphs and pairs are a PNG.
+  constexpr std::size_t kKey = 8, kWidth = 16, kFirstGlyph = 52;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"cut short in the picture", good.substr(0, good.size() - 100)},
+      {"another font or bake", withU32(kKey, 0x12345678u)},
+      {"a picture of another size", withU32(kWidth, 512)},
+      {"a character never baked", withU32(kFirstGlyph, 0x1F600u)},
+      {"a picture that is not one", good.substr(0, good.size() - 2000) + std::string(2000, 'x')},
+  };
+  for (const auto& c : cases) {
+    test_support::writeBytes(render::Font::shippedAtlasPath(bare.file), c.bytes);
+    auto font = render::Font::load(bare.file, &error);
+    ASSERT_TRUE(font) << c.what << ": " << error;
+    expectSameFont(*font, *baked);
+  }
+}
+
 TEST(RenderFontCache, a_later_load_reads_the_atlas_the_first_one_saved) {
+  BareFont bare;
   test_support::ScratchFolder cache;
   std::string error;
-  auto first = render::Font::load(shippedFontFile(), &error, cache.path());
+  auto first = render::Font::load(bare.file, &error, cache.path());
   ASSERT_TRUE(first) << error;
   const auto file = cache / "font-Comfortaa-Bold.atlas";
   ASSERT_TRUE(std::filesystem::exists(file));
@@ -118,15 +182,16 @@ TEST(RenderFontCache, a_later_load_reads_the_atlas_the_first_one_saved) {
   std::string bytes = test_support::readBytes(file);
   bytes.back() = static_cast<char>(bytes.back() ^ 0x5A);
   test_support::writeBytes(file, bytes);
-  auto second = render::Font::load(shippedFontFile(), &error, cache.path());
+  auto second = render::Font::load(bare.file, &error, cache.path());
   ASSERT_TRUE(second) << error;
   EXPECT_EQ(second->atlas().back(), static_cast<std::uint8_t>(first->atlas().back() ^ 0x5A));
 }
 
 TEST(RenderFontCache, a_broken_or_foreign_cache_is_baked_again_and_replaced) {
+  BareFont bare;
   test_support::ScratchFolder cache;
   std::string error;
-  ASSERT_TRUE(render::Font::load(shippedFontFile(), &error, cache.path())) << error;
+  ASSERT_TRUE(render::Font::load(bare.file, &error, cache.path())) << error;
   const auto file = cache / "font-Comfortaa-Bold.atlas";
   const std::string good = test_support::readBytes(file);
   const auto withFloat = [&](std::size_t at, float v) {
@@ -160,12 +225,12 @@ TEST(RenderFontCache, a_broken_or_foreign_cache_is_baked_again_and_replaced) {
   };
   for (const auto& c : cases) {
     test_support::writeBytes(file, c.bytes);
-    auto font = render::Font::load(shippedFontFile(), &error, cache.path());
+    auto font = render::Font::load(bare.file, &error, cache.path());
     ASSERT_TRUE(font) << c.what << ": " << error;
     expectSameFont(*font, *testing_support::shippedFont().font);
     EXPECT_EQ(test_support::readBytes(file).size(), good.size()) << c.what << ": written again";
   }
   // A cache folder that cannot hold the file: baked, and nothing else goes wrong.
-  auto font = render::Font::load(shippedFontFile(), &error, file / "not-a-folder");
+  auto font = render::Font::load(bare.file, &error, file / "not-a-folder");
   ASSERT_TRUE(font) << error;
 }
