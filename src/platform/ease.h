@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace engine {
 
-enum class Ease {
+enum class Ease : std::uint8_t {
   Linear,
   InQuad,
   OutQuad,

@@ -20,10 +20,13 @@ constexpr std::uint32_t kSequenceBit = 0x80000000u;
 enum class SlotState : std::uint8_t { Free, Live, Dead };
 enum class TweenKind : std::uint8_t { Float, Vec3, Euler, Path, Timer };
 
-// What every update reads of a tween, kept together: the slots of a pool lie side by side, so
-// an update walks memory in order instead of chasing one allocation per tween.
-struct TweenSlot {
+// What every update reads of a tween, kept together in one cache line: the slots of a pool
+// lie side by side, so an update walks memory in order instead of chasing one allocation per
+// tween.
+struct alignas(64) TweenSlot {
   std::uint32_t generation = 1;
+  std::uint32_t sequence = kNone;  // owning sequence, which then advances this tween
+  float duration = 0.0f;
   SlotState state = SlotState::Free;
   TweenKind kind = TweenKind::Timer;
   Ease ease = Ease::OutQuad;
@@ -33,17 +36,14 @@ struct TweenSlot {
   bool bound = false;      // has a target whose life is checked
   bool checkLife = false;  // check it on the next advance, whatever else ended
   bool hasOnUpdate = false;
-  int loops = 1;
-  std::uint32_t sequence = kNone;  // owning sequence, which then advances this tween
-  float duration = 0.0f;
-  float delayLeft = 0.0f;
+  bool fresh = false;      // made during the update under way, so it waits for the next one
   double playTime = 0.0;  // seconds into the current play
   std::int64_t completedPlays = 0;
-  std::uint64_t birth = 0;  // update serial at creation
   // Float uses .x; Euler keeps the start in `from` and the per-axis change in `to`.
   glm::vec3 from{0.0f};
   glm::vec3 to{0.0f};
 };
+static_assert(sizeof(TweenSlot) == 64, "a tween's hot part is one cache line");
 
 // The rest: setters, callbacks, the target, path samples. The pool keeps each kind of setter in
 // an array of its own, so an update of float tweens reads their setters side by side too.
@@ -56,6 +56,8 @@ struct TweenExtra {
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
     std::uint32_t onUpdateVersion = 0;
+    int loops = 1;
+    float delayLeft = 0.0f;
     LifeRef target;
     // Path: the samples along the path and the length up to each. Kept with their capacity
     // when the slot is reused.
@@ -263,16 +265,16 @@ struct TweenCore {
     // A target that is already gone ends the tween at its first advance.
     t.checkLife = t.bound && !target.alive();
     t.hasOnUpdate = false;
-    t.loops = 1;
+    t.fresh = updating;
     t.sequence = kNone;
     t.completedPlays = 0;
     t.duration = finiteOr(duration, 0.0f);
     t.playTime = 0.0;
-    t.delayLeft = 0.0f;
-    t.birth = serial;
     t.from = t.to = glm::vec3(0.0f);
     TweenExtra x = tweens.extra(i);
     x.rest.onUpdateVersion = 0;
+    x.rest.loops = 1;
+    x.rest.delayLeft = 0.0f;
     x.rest.target = std::move(target);
     x.rest.pathPoints.clear();
     x.rest.pathLengths.clear();
@@ -435,7 +437,7 @@ struct TweenCore {
   // hands that on to its next step), else 0.
   float advanceTween(std::uint32_t i, float dt) {
     TweenSlot& t = tweens[i];
-    if (t.state != SlotState::Live || t.birth == serial) return 0.0f;
+    if (t.state != SlotState::Live || t.fresh) return 0.0f;
     TweenExtra x = tweens.extra(i);
     const std::uint32_t gen = t.generation;
     if (t.bound && (t.checkLife || sweepLives || lifeEndCount() != lifeEndsAtStart) && !x.rest.target.alive()) {
@@ -446,13 +448,13 @@ struct TweenCore {
     t.checkLife = false;
     if (t.paused) return 0.0f;
 
-    if (t.delayLeft > 0.0f) {
-      if (dt < t.delayLeft) {
-        t.delayLeft -= dt;
+    if (x.rest.delayLeft > 0.0f) {
+      if (dt < x.rest.delayLeft) {
+        x.rest.delayLeft -= dt;
         return 0.0f;
       }
-      dt -= t.delayLeft;
-      t.delayLeft = 0.0f;
+      dt -= x.rest.delayLeft;
+      x.rest.delayLeft = 0.0f;
     }
     if (!t.started) {
       t.started = true;
@@ -463,6 +465,7 @@ struct TweenCore {
     }
 
     // Where in which play the tween now stands. Double so that long-running loops keep precision.
+    const int loops = x.rest.loops;
     bool finished = false;
     float leftover = 0.0f;
     std::int64_t play = t.completedPlays;
@@ -470,7 +473,7 @@ struct TweenCore {
     if (!(t.duration > 0.0f)) {
       finished = true;
       leftover = dt;
-      play = t.loops > 0 ? t.loops - 1 : 0;
+      play = loops > 0 ? loops - 1 : 0;
     } else {
       const double d = t.duration;
       const double time = t.playTime + dt;
@@ -484,10 +487,10 @@ struct TweenCore {
       } else {
         const double plays = std::min(std::floor((time + slack) / d), 1e15);
         const auto passed = static_cast<std::int64_t>(plays);
-        if (t.loops > 0 && t.completedPlays + passed >= t.loops) {
+        if (loops > 0 && t.completedPlays + passed >= loops) {
           finished = true;
-          leftover = static_cast<float>(time - static_cast<double>(t.loops - t.completedPlays) * d);
-          t.completedPlays = t.loops - 1;
+          leftover = static_cast<float>(time - static_cast<double>(loops - t.completedPlays) * d);
+          t.completedPlays = loops - 1;
           t.playTime = d;
           play = t.completedPlays;
         } else {
@@ -585,7 +588,7 @@ struct TweenCore {
   // Whether this update of `t` can only move its clock (the end of the play aside, checked by
   // the caller): it plays by itself, has started, is not new, and its target need not be asked.
   bool onlyTicks(const TweenSlot& t) const {
-    return t.state == SlotState::Live && t.sequence == kNone && t.birth != serial && !t.paused && t.started &&
+    return t.state == SlotState::Live && t.sequence == kNone && !t.fresh && !t.paused && t.started &&
            t.duration > 0.0f && !(t.bound && (t.checkLife || sweepLives || lifeEndCount() != lifeEndsAtStart));
   }
 
@@ -691,7 +694,11 @@ struct TweenCore {
       }
       order[w++] = entry;
     }
-    for (std::size_t k = count; k < order.size(); ++k) order[w++] = order[k];
+    for (std::size_t k = count; k < order.size(); ++k) {
+      const std::uint32_t entry = order[k];
+      if (!(entry & kSequenceBit)) tweens[entry].fresh = false;
+      order[w++] = entry;
+    }
     order.resize(w);
     updating = false;
     if (quietEnds > 0)
@@ -799,7 +806,7 @@ Tween& Tween::onComplete(std::function<void()> action) {
 
 Tween& Tween::setLoops(int count, LoopMode mode) {
   if (auto a = change(core_, index_, generation_); a.slot) {
-    a.slot->loops = count == 0 ? 1 : (count < 0 ? -1 : count);
+    a.rest->loops = count == 0 ? 1 : (count < 0 ? -1 : count);
     a.slot->loopMode = mode;
   }
   return *this;
@@ -807,7 +814,7 @@ Tween& Tween::setLoops(int count, LoopMode mode) {
 
 Tween& Tween::setDelay(float seconds) {
   if (auto a = change(core_, index_, generation_); a.slot && !a.slot->started)
-    a.slot->delayLeft = std::max(detail::finiteOr(seconds, 0.0f), 0.0f);
+    a.rest->delayLeft = std::max(detail::finiteOr(seconds, 0.0f), 0.0f);
   return *this;
 }
 

@@ -23,7 +23,7 @@
 
 namespace engine {
 
-enum class LoopMode { Restart, Yoyo };
+enum class LoopMode : std::uint8_t { Restart, Yoyo };
 enum class PathType { CatmullRom, Linear };
 
 namespace detail {
