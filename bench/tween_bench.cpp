@@ -19,7 +19,11 @@ std::atomic<long long> gAllocations{0};
 }  // namespace
 
 // Every ordinary heap allocation of the process goes through here, so a frame that allocates
-// shows up in the counters.
+// shows up in the counters. (GCC sees the replaced new and delete meet malloc and free and takes
+// them for a mismatch.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
