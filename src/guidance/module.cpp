@@ -1,5 +1,5 @@
-// Guidance: the guide pointer and its tutorial steps, the bobbing marker over the pointer's place, the shop hints, the
-// edge pointer to the next pad and the first-drag hint.
+// Guidance: the guide pointer and its tutorial steps, the bobbing marker over the pointer's
+// place, the shop hints, the edge pointer to the next pad and the first-drag hint.
 #include "core/game_module.h"
 #include "guidance/arrow.h"
 #include "guidance/drag_hint.h"
