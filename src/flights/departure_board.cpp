@@ -26,6 +26,9 @@ glm::vec4 colorOf(DepartureBoard::State s) {
 }  // namespace
 
 DepartureBoard::State DepartureBoard::StateOf(const AirportControl& c, int index) {
+  // Until its zone is paid the wing's planes stand switched off with their control, plane 0
+  // switched on inside: none of them is bought yet.
+  if (!c.gameObject().activeInHierarchy()) return State::NotBought;
   const engine::GameObject* container = c.gameObject().child(0);
   const engine::GameObject* plane = container ? container->child(static_cast<std::size_t>(index)) : nullptr;
   if (!plane || !plane->activeSelf()) return State::NotBought;

@@ -45,6 +45,20 @@ TEST_F(DepartureBoardTest, each_row_follows_its_plane_through_the_flight_cycle) 
   EXPECT_EQ(row(1), "102  BOARDING");
 }
 
+// A wing whose planes zone is not paid yet keeps its planes switched off with their control, the
+// first plane switched on inside: the board stays blank rather than call it departed.
+TEST_F(DepartureBoardTest, a_wing_whose_planes_are_not_built_shows_a_blank_board) {
+  steps(1);
+  ASSERT_EQ(row(0), "101  BOARDING");
+  control->gameObject().setActive(false);
+  steps(1);
+  EXPECT_EQ(state(0), State::NotBought);
+  EXPECT_EQ(row(0), "");
+  control->gameObject().setActive(true);
+  steps(1);
+  EXPECT_EQ(row(0), "101  BOARDING");
+}
+
 TEST_F(DepartureBoardTest, a_board_without_its_control_or_rows_is_named_by_the_checker) {
   auto& o = world->createObject("Board");
   auto& b = o.addComponent<game::DepartureBoard>();
