@@ -1,7 +1,7 @@
 // Where the world is drawn and how it reaches the window: straight into the window, into a
 // multisampled target of the same size resolved at the end of the frame, or into a smaller
-// texture drawn over the window, filtered, before the HUD (which stays sharp). A GPU that
-// cannot do one of them is said so in the log and the quality steps down.
+// target scaled up before the HUD (which stays sharp). A GPU that cannot do one of them is
+// said so in the log and the quality steps down.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -24,29 +24,22 @@ class PostPass {
   void afterHud(engine::World& world, GLuint target, glm::ivec2 drawable, QualityGovernor& quality);
 
  private:
-  // A colour and depth target to draw into offscreen: multisampled, or with its colour in a
-  // texture.
+  // A colour and depth target to draw into offscreen, multisampled or not.
   struct Offscreen {
     gl::Framebuffer fbo;
     gl::Renderbuffer color, depth;
-    gl::Texture texture;
     glm::ivec2 size{0};
     int samples = 0;
-    // Makes it `wanted` pixels with `wantedSamples` (0: none, the colour then in `texture`).
-    // False when this GPU cannot.
+    // Makes it `wanted` pixels with `wantedSamples` (0: none). False when this GPU cannot.
     bool ensure(glm::ivec2 wanted, int wantedSamples, GLenum colorFormat);
   };
 
   GLenum colorFormat();
-  void resolve(engine::World& world, glm::ivec2 drawable, QualityGovernor& quality);
-  bool scaleUp(glm::ivec2 drawable);
+  void present(engine::World& world, Offscreen& from, glm::ivec2 drawable, QualityGovernor& quality);
 
   bool desktop_;
   Offscreen msaa_, scaled_;
   GLenum windowFormat_ = 0;
-  gl::Program upscale_;
-  gl::VertexArray empty_;
-  bool upscaleFailed_ = false;
 };
 
 }  // namespace render
