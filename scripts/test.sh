@@ -35,7 +35,6 @@ if [ "${AIRPORT_SANITIZERS:-1}" != 0 ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan
   # The browser test plays the web build, which no native sanitizer sees: the first round ran it.
-  # Leaks are looked for in our code, not in the GL driver the windowed tests load.
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-    ctest --preset asan -j "$(nproc)" -E '^web_page$'
+  # The preset looks for leaks in our code, not in the GL driver the windowed tests load.
+  ctest --preset asan -j "$(nproc)" -E '^web_page$'
 fi
