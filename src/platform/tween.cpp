@@ -572,9 +572,9 @@ struct TweenCore {
   // Most updates of most tweens only move their clock within the current play. Such tweens
   // next to each other in the update order, of one ease, are advanced as a run: their clocks
   // and progress in one plain loop, the ease over all of them at once, then each value handed
-  // to its setter in order. Once a setter has changed any tween (killed, paused, a new ease),
-  // the rest of the run is checked again one by one, and a tween that no longer only ticks goes
-  // the one-at-a-time way, which reads its slot as it was.
+  // to its setter in order. Once a setter has changed any tween (killed, paused, a new ease) or
+  // ended any object, the rest of the run goes the one-at-a-time way, which reads each slot as
+  // it was: nothing of a tween is written before its turn.
   static constexpr std::size_t kRunLength = 64;
   struct Run {
     std::size_t length = 0;

@@ -61,6 +61,21 @@ bool plausibleFont(const std::vector<std::uint8_t>& d) {
   return true;
 }
 
+// The font file's bytes, checked to look like a font.
+bool readFont(const std::filesystem::path& file, std::vector<std::uint8_t>& ttf, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot open the font " + file.string();
+    return false;
+  }
+  ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!plausibleFont(ttf)) {
+    if (error) *error = "not a TrueType font: " + file.string();
+    return false;
+  }
+  return true;
+}
+
 // The baked atlas: shipped beside the font (its texels as a greyscale PNG, for a small
 // download) and kept in the data folder when that one is missing or was baked otherwise (its
 // texels as they are). Either file is checked as hostile input: a wrong size, count, number,
@@ -235,18 +250,7 @@ std::filesystem::path Font::defaultPath(const std::filesystem::path& resourceDir
 std::optional<Font> Font::load(const std::filesystem::path& file, std::string* error,
                                const std::filesystem::path& cacheDir) {
   std::vector<std::uint8_t> ttf;
-  {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      if (error) *error = "cannot open the font " + file.string();
-      return std::nullopt;
-    }
-    ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (!plausibleFont(ttf)) {
-    if (error) *error = "not a TrueType font: " + file.string();
-    return std::nullopt;
-  }
+  if (!readFont(file, ttf, error)) return std::nullopt;
   const std::uint64_t key = cacheKey(ttf);
   if (auto font = readCache(shippedAtlasPath(file), key)) return font;
   const std::filesystem::path cached =
@@ -266,18 +270,7 @@ std::filesystem::path Font::shippedAtlasPath(const std::filesystem::path& fontFi
 
 bool Font::bakeShippedAtlas(const std::filesystem::path& fontFile, std::string* error) {
   std::vector<std::uint8_t> ttf;
-  {
-    std::ifstream in(fontFile, std::ios::binary);
-    if (!in) {
-      if (error) *error = "cannot open the font " + fontFile.string();
-      return false;
-    }
-    ttf.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (!plausibleFont(ttf)) {
-    if (error) *error = "not a TrueType font: " + fontFile.string();
-    return false;
-  }
+  if (!readFont(fontFile, ttf, error)) return false;
   auto font = bake(fontFile, ttf, error);
   if (!font) return false;
   if (!font->writeCache(shippedAtlasPath(fontFile), cacheKey(ttf), true)) {
