@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes the README's screens of the rewards again, at phone size (540x960), into docs/screens/:
+# Takes the README's screens again, at phone size (540x960), into docs/screens/: the four of
+# "Where the action is" (fresh-install, fuel-site-built, returning-start, whole-wing), and
 # payout.png (a counter's pile being collected: the "+N" over the player, coins flying to the
 # pill), payment.png (the first pad being paid: its "-N"), shop.png (the Manager shop open, each
 # card's effect) and welcome-back.png (the "Welcome back" coins flying to the pill). Each starts
@@ -63,3 +64,16 @@ shot shop 260 '{"frame": 20, "type": "keydown", "key": "S"}, {"frame": 20, "type
 save welcome-back '"ori0": 0, "cus0": 0, "plane0": 0, "manager0": 0, "hr0": 0, "checker0": 2, "Coin": 300' \
   "\"SavedAt\": \"$(($(date +%s) - 3600))\""
 shot welcome-back 52 '{"frame": 40, "type": "press", "x": 270, "y": 430}, {"frame": 42, "type": "release", "x": 270, "y": 430}'
+
+# Where the action is: a fresh install as it opens; the first fuel site just popped in after
+# the walk of the payment shot; a returning player's start beside a wing with its first sites
+# built; and that wing built, from its centre.
+mkdir -p "$tmp/fresh-install"
+shot fresh-install 120 ''
+save fuel-site-built '"Coin": 1000'
+shot fuel-site-built 250 '{"frame": 20, "type": "keydown", "key": "W"}, {"frame": 20, "type": "keydown", "key": "A"},
+  {"frame": 44, "type": "keyup", "key": "A"}, {"frame": 54, "type": "keyup", "key": "W"}'
+save returning-start '"ori0": 0, "cus0": 0, "Coin": 120'
+shot returning-start 120 ''
+save whole-wing '"ori0": 0, "ori1": 0, "cus0": 0, "plane0": 0, "manager0": 0, "hr0": 0, "addPlane1": 0, "addPlane2": 0, "checker0": 1, "carrier0": 1, "Coin": 2500'
+shot whole-wing 240 ''
