@@ -1,7 +1,6 @@
 // The ease table: the named curves tweens play their progress along, and their level data names.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,8 +27,6 @@ enum class Ease : std::uint8_t {
 // Eased progress for t in [0, 1] (t is clamped). Every ease gives exactly 0 at 0 and 1 at 1;
 // the Back and Elastic eases overshoot in between.
 float evaluateEase(Ease ease, float t);
-// The same for `n` values in place, the ease chosen once for all of them.
-void evaluateEase(Ease ease, float* values, std::size_t n);
 
 // Level data names are the enumerator names ("OutQuad"); matching ignores case. An unknown name
 // sets *ok to false and gives the default ease, OutQuad.

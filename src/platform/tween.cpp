@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/ease_curves.h"
+
 namespace engine {
 
 // ---------------------------------------------------------------------------------------------
@@ -207,10 +209,6 @@ struct TweenCore {
   std::size_t liveSequences = 0;
   std::size_t deadEntries = 0;
   std::uint64_t serial = 0;
-  // Counts every change made to a live tween from outside the update's own bookkeeping (kills,
-  // pauses, new eases or loops, joining a sequence), so a run can tell whether its setters
-  // touched the tweens it gathered.
-  std::uint64_t changes = 0;
   bool updating = false;
   bool collecting = false;
   std::size_t quietEnds = 0;
@@ -301,7 +299,6 @@ struct TweenCore {
   // ending it may be one of them and still be running.
   void end(TweenSlot& t) {
     if (t.state != SlotState::Live) return;
-    ++changes;
     t.state = SlotState::Dead;
     bumpGeneration(t.generation);
     --liveTweens;
@@ -570,20 +567,10 @@ struct TweenCore {
 
   // --- runs ---------------------------------------------------------------------------------
   // Most updates of most tweens only move their clock within the current play. Such tweens
-  // next to each other in the update order, of one ease, are advanced as a run: their clocks
-  // and progress in one plain loop, the ease over all of them at once, then each value handed
-  // to its setter in order. Once a setter has changed any tween (killed, paused, a new ease) or
-  // ended any object, the rest of the run goes the one-at-a-time way, which reads each slot as
-  // it was: nothing of a tween is written before its turn.
-  static constexpr std::size_t kRunLength = 64;
-  struct Run {
-    std::size_t length = 0;
-    Ease ease = Ease::OutQuad;
-    std::uint32_t index[kRunLength];
-    TweenSlot* slot[kRunLength];
-    double playTime[kRunLength];
-    float value[kRunLength];
-  } run;
+  // next to each other in the update order, of one ease, are advanced as a run: one loop with
+  // the ease written into it (chosen once for the run, not per value) that moves each clock and
+  // hands the value to the setter in order. Each tween is looked at on its turn, after the
+  // setters before it ran, so what they changed is seen as in the one-at-a-time way.
 
   // Whether this update of `t` can only move its clock (the end of the play aside, checked by
   // the caller): it plays by itself, has started, is not new, and its target need not be asked.
@@ -592,66 +579,45 @@ struct TweenCore {
            t.duration > 0.0f && !(t.bound && (t.checkLife || sweepLives || lifeEndCount() != lifeEndsAtStart));
   }
 
-  // Gathers the run starting at order[k] (tweens only, before `count`); returns its length,
-  // 0 when order[k] must go the one-at-a-time way.
-  std::size_t gatherRun(std::size_t k, std::size_t count, float dt) {
-    std::size_t n = 0;
-    for (; k < count && n < kRunLength; ++k) {
+  // Advances the run of tweens of ease E from order[k] (before `count`), freeing those that
+  // ended meanwhile; `w` is where the update writes the order entries it keeps. Returns how
+  // many it took, 0 when order[k] must go the one-at-a-time way.
+  template <Ease E>
+  std::size_t playRun(std::size_t k, std::size_t count, float dt, std::size_t& w) {
+    const std::size_t first = k;
+    for (; k < count; ++k) {
       const std::uint32_t entry = order[k];
       if (entry & kSequenceBit) break;
       TweenSlot& t = tweens[entry];
-      if (!onlyTicks(t) || (n > 0 && t.ease != run.ease)) break;
+      if (t.ease != E || !onlyTicks(t)) break;
       const double d = t.duration;
       const double time = t.playTime + dt;
       if (time + d * 1e-5 >= d) break;  // the play ends: see advanceTween
-      run.ease = t.ease;
-      run.index[n] = entry;
-      run.slot[n] = &t;
-      run.playTime[n] = time;
+      t.playTime = time;
       float progress = static_cast<float>(time / d);
       if (t.loopMode == LoopMode::Yoyo && (t.completedPlays % 2) == 1) progress = 1.0f - progress;
-      run.value[n] = progress;
-      ++n;
+      const float eased = ease_curves::eased<E>(progress);
+      if (t.kind == TweenKind::Float && !t.hasOnUpdate) {
+        if (auto& set = tweens.setFloat(entry)) set(glm::mix(t.from.x, t.to.x, eased));
+      } else {
+        TweenExtra x = tweens.extra(entry);
+        applyAndNotify(t, x, eased, t.generation);
+      }
+      if (t.state == SlotState::Dead) {
+        freeTween(entry);
+        continue;
+      }
+      order[w++] = entry;
     }
-    run.length = n;
-    if (n > 0) evaluateEase(run.ease, run.value, n);
-    return n;
+    return k - first;
   }
 
-  // Hands out the gathered run in order, freeing the tweens that ended meanwhile; `w` is where
-  // the update writes the order entries it keeps.
-  void playRun(float dt, std::size_t& w) {
-    const std::uint64_t changesBefore = changes;
-    const std::uint64_t lifeEndsBefore = lifeEndCount();
+  std::size_t playRun(std::size_t k, std::size_t count, float dt, std::size_t& w) {
+    const std::uint32_t entry = order[k];
+    if (entry & kSequenceBit) return 0;
     std::size_t n = 0;
-    // While nothing has changed, every tween of the run is as it was gathered.
-    for (; n < run.length && changes == changesBefore && lifeEndCount() == lifeEndsBefore; ++n) {
-      const std::uint32_t i = run.index[n];
-      TweenSlot& t = *run.slot[n];
-      t.playTime = run.playTime[n];
-      if (t.kind == TweenKind::Float && !t.hasOnUpdate) {
-        if (auto& set = tweens.setFloat(i)) set(glm::mix(t.from.x, t.to.x, run.value[n]));
-      } else {
-        TweenExtra x = tweens.extra(i);
-        applyAndNotify(t, x, run.value[n], t.generation);
-      }
-      if (t.state == SlotState::Dead) {
-        freeTween(i);
-        continue;
-      }
-      order[w++] = i;
-    }
-    // The rest as if the run had not been gathered: nothing of them is written yet.
-    for (; n < run.length; ++n) {
-      const std::uint32_t i = run.index[n];
-      const TweenSlot& t = *run.slot[n];
-      if (t.sequence == kNone) advanceTween(i, dt);
-      if (t.state == SlotState::Dead) {
-        freeTween(i);
-        continue;
-      }
-      order[w++] = i;
-    }
+    ease_curves::withEase(tweens[entry].ease, [&]<Ease E>() { n = playRun<E>(k, count, dt, w); });
+    return n;
   }
 
   void update(float dt) {
@@ -671,8 +637,7 @@ struct TweenCore {
     const std::size_t count = order.size();  // later entries were created during this update
     std::size_t w = 0;
     for (std::size_t k = 0; k < count; ++k) {
-      if (const std::size_t n = gatherRun(k, count, dt); n > 0) {
-        playRun(dt, w);
+      if (const std::size_t n = playRun(k, count, dt, w); n > 0) {
         k += n - 1;
         continue;
       }
@@ -764,13 +729,6 @@ TweenAccess access(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i
   return a;
 }
 
-// The same, for a call that changes the tween.
-TweenAccess change(const std::weak_ptr<detail::TweenCore>& weak, std::uint32_t i, std::uint32_t generation) {
-  TweenAccess a = access(weak, i, generation);
-  if (a.slot) ++a.core->changes;
-  return a;
-}
-
 struct SequenceAccess {
   std::shared_ptr<detail::TweenCore> core;
   detail::SequenceSlot* slot = nullptr;
@@ -786,12 +744,12 @@ SequenceAccess accessSequence(const std::weak_ptr<detail::TweenCore>& weak, std:
 }  // namespace
 
 Tween& Tween::setEase(Ease ease) {
-  if (auto a = change(core_, index_, generation_); a.slot) a.slot->ease = ease;
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->ease = ease;
   return *this;
 }
 
 Tween& Tween::onUpdate(std::function<void()> action) {
-  if (auto a = change(core_, index_, generation_); a.slot) {
+  if (auto a = access(core_, index_, generation_); a.slot) {
     a.rest->onUpdate = std::move(action);
     a.slot->hasOnUpdate = static_cast<bool>(a.rest->onUpdate);
     ++a.rest->onUpdateVersion;
@@ -805,7 +763,7 @@ Tween& Tween::onComplete(std::function<void()> action) {
 }
 
 Tween& Tween::setLoops(int count, LoopMode mode) {
-  if (auto a = change(core_, index_, generation_); a.slot) {
+  if (auto a = access(core_, index_, generation_); a.slot) {
     a.rest->loops = count == 0 ? 1 : (count < 0 ? -1 : count);
     a.slot->loopMode = mode;
   }
@@ -813,7 +771,7 @@ Tween& Tween::setLoops(int count, LoopMode mode) {
 }
 
 Tween& Tween::setDelay(float seconds) {
-  if (auto a = change(core_, index_, generation_); a.slot && !a.slot->started)
+  if (auto a = access(core_, index_, generation_); a.slot && !a.slot->started)
     a.rest->delayLeft = std::max(detail::finiteOr(seconds, 0.0f), 0.0f);
   return *this;
 }
@@ -825,11 +783,11 @@ void Tween::kill() {
 }
 
 void Tween::pause() {
-  if (auto a = change(core_, index_, generation_); a.slot) a.slot->paused = true;
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->paused = true;
 }
 
 void Tween::play() {
-  if (auto a = change(core_, index_, generation_); a.slot) a.slot->paused = false;
+  if (auto a = access(core_, index_, generation_); a.slot) a.slot->paused = false;
 }
 
 bool Tween::isRunning() const {
@@ -868,7 +826,6 @@ Sequence& Sequence::append(Tween tween) {
     return *this;
   }
   t->sequence = index_;
-  ++a.core->changes;
   detail::Step step;
   step.kind = detail::StepKind::Tween;
   step.index = tween.index_;

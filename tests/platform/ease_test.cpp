@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <vector>
-
 namespace {
 
 using engine::Ease;
@@ -53,19 +50,6 @@ TEST(Ease, midpoints_and_names_from_level_data) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(engine::easeFromName("", &ok), Ease::OutQuad);
   EXPECT_FALSE(ok);
-}
-
-// Many values at once give exactly what one at a time gives, ends and strays included.
-TEST(Ease, many_values_at_once_match_one_at_a_time) {
-  std::vector<float> progress = {-0.5f, 0.0f, 1e-7f, 0.3f, 0.5f, 0.999f, 1.0f, 1.5f, std::nanf("")};
-  for (float t = 0.0f; t < 1.0f; t += 0.037f) progress.push_back(t);
-  for (int i = 0; i <= static_cast<int>(Ease::OutBounce); ++i) {
-    const Ease ease = static_cast<Ease>(i);
-    std::vector<float> values = progress;
-    engine::evaluateEase(ease, values.data(), values.size());
-    for (std::size_t k = 0; k < progress.size(); ++k)
-      EXPECT_EQ(values[k], engine::evaluateEase(ease, progress[k])) << engine::easeName(ease) << " t=" << progress[k];
-  }
 }
 
 }  // namespace
