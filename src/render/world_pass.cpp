@@ -32,9 +32,9 @@ bool WorldPass::build(bool desktop, bool oneSunTap, std::string* why) {
   return true;
 }
 
-void WorldPass::draw(const Frame& frame, const engine::Light* light, const InstanceStream& instances,
-                     const MeshSet& meshes, const TextureCache& textures, GLuint sunMap, int sunSize,
-                     GLuint groundMap, FrameStats& stats) {
+// The state both lit draws start from: the frame's target, depth-tested, back faces culled,
+// the sun's map on unit 1 and the ground map on unit 2.
+void WorldPass::beginLit(const Frame& frame, GLuint sunMap, GLuint groundMap) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, frame.target);
   gl::Viewport(0, 0, frame.size.x, frame.size.y);
   gl::Enable(GL_DEPTH_TEST);
@@ -42,13 +42,27 @@ void WorldPass::draw(const Frame& frame, const engine::Light* light, const Insta
   gl::Enable(GL_CULL_FACE);
   gl::CullFace(GL_BACK);
   gl::FrontFace(GL_CW);  // the view mirrors (see viewFor)
-  for (auto& row : lit_) {
-    for (gl::Program& p : row) setUniforms(p, frame, light, sunSize);
-  }
   gl::ActiveTexture(GL_TEXTURE2);
   gl::BindTexture(GL_TEXTURE_2D, groundMap);
   gl::ActiveTexture(GL_TEXTURE1);
   gl::BindTexture(GL_TEXTURE_2D, sunMap);
+}
+
+void WorldPass::endLit() {
+  gl::ActiveTexture(GL_TEXTURE2);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::ActiveTexture(GL_TEXTURE1);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
+  gl::ActiveTexture(GL_TEXTURE0);
+}
+
+void WorldPass::draw(const Frame& frame, const engine::Light* light, const InstanceStream& instances,
+                     const MeshSet& meshes, const TextureCache& textures, GLuint sunMap, int sunSize,
+                     GLuint groundMap, FrameStats& stats) {
+  beginLit(frame, sunMap, groundMap);
+  for (auto& row : lit_) {
+    for (gl::Program& p : row) setUniforms(p, frame, light, sunSize);
+  }
   drawBatches(frame.opaque, instances, meshes, textures, stats);
   sky_.draw(frame);
 
@@ -60,38 +74,20 @@ void WorldPass::draw(const Frame& frame, const engine::Light* light, const Insta
     gl::DepthMask(GL_TRUE);
     gl::Disable(GL_BLEND);
   }
-  gl::ActiveTexture(GL_TEXTURE2);
-  gl::BindTexture(GL_TEXTURE_2D, 0);
-  gl::ActiveTexture(GL_TEXTURE1);
-  gl::BindTexture(GL_TEXTURE_2D, 0);
-  gl::ActiveTexture(GL_TEXTURE0);
+  endLit();
 }
 
 void WorldPass::drawOnTop(const Frame& frame, const InstanceStream& instances, const MeshSet& meshes,
                           const TextureCache& textures, GLuint sunMap, GLuint groundMap, FrameStats& stats) {
   if (frame.onTop.empty()) return;
-  gl::BindFramebuffer(GL_FRAMEBUFFER, frame.target);
-  gl::Viewport(0, 0, frame.size.x, frame.size.y);
+  beginLit(frame, sunMap, groundMap);
   gl::DepthMask(GL_TRUE);
   gl::Clear(GL_DEPTH_BUFFER_BIT);
-  gl::Enable(GL_DEPTH_TEST);
-  gl::DepthFunc(GL_LEQUAL);
-  gl::Enable(GL_CULL_FACE);
-  gl::CullFace(GL_BACK);
-  gl::FrontFace(GL_CW);
   gl::Enable(GL_BLEND);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl::ActiveTexture(GL_TEXTURE2);
-  gl::BindTexture(GL_TEXTURE_2D, groundMap);
-  gl::ActiveTexture(GL_TEXTURE1);
-  gl::BindTexture(GL_TEXTURE_2D, sunMap);
   drawBatches(frame.onTop, instances, meshes, textures, stats);
   gl::Disable(GL_BLEND);
-  gl::ActiveTexture(GL_TEXTURE2);
-  gl::BindTexture(GL_TEXTURE_2D, 0);
-  gl::ActiveTexture(GL_TEXTURE1);
-  gl::BindTexture(GL_TEXTURE_2D, 0);
-  gl::ActiveTexture(GL_TEXTURE0);
+  endLit();
 }
 
 void WorldPass::drawBatches(const std::vector<Batch>& batches, const InstanceStream& instances,

@@ -30,6 +30,8 @@ class WorldPass {
                  const TextureCache& textures, GLuint sunMap, GLuint groundMap, FrameStats& stats);
 
  private:
+  static void beginLit(const Frame& frame, GLuint sunMap, GLuint groundMap);
+  static void endLit();
   // What colours a lit surface besides its instance colour: nothing, its texture, or the tile
   // pattern the shader works out itself.
   enum Pattern { kPlain, kTextured, kTiles, kPatternCount };
