@@ -4,6 +4,8 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -116,6 +118,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   // The files are the run's plain arguments, so flags may stand before, between or after them
   // (an option taking a list would take the flag after it for a file).
   bool checkLevel = false;
+  cli.add_option("--save-after", o.saveAfter,
+                 "With --autoplay: zone save keys (ori2,ori4); once each is unlocked the game saves and copies the data folder to --saves DIR/KEY")
+      ->delimiter(',');
+  cli.add_option("--saves", o.saves, "Folder for the saved states of --save-after");
   cli.add_flag("--check-level", checkLevel, "Validate the level files given and report every problem");
   cli.add_option("files", o.checkLevel, "Level files for --check-level");
   try {
@@ -165,6 +171,15 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (o.dataDir.empty()) return refuse("--seeds needs --data-dir DIR: each seed plays from its own folder DIR/seed-N");
     if (!o.dump.empty() || !o.record.empty() || !o.input.empty()) return refuse("--seeds cannot be combined with --dump, --record or --input");
     o.seeds = std::move(*list);
+  }
+  if (!o.saveAfter.empty() || !o.saves.empty()) {
+    if (!o.autoplay || !o.seeds.empty()) return refuse("--save-after and --saves go with --autoplay (one seed)");
+    if (o.saveAfter.empty() || o.saves.empty()) return refuse("--save-after KEYS and --saves DIR go together");
+    for (const auto& key : o.saveAfter) {
+      // Each key names a folder under --saves: a zone key is letters and digits.
+      const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c); });
+      if (!plain) return refuse("--save-after: expected zone save keys of letters and digits (like ori2), got \"" + key + "\"");
+    }
   }
   if (o.autoplay && o.frames <= 0) {
     const double n = std::ceil(o.minutes * 60.0 * o.fps);
@@ -384,6 +399,29 @@ int runSeeds(const Options& options) {
 
 }  // namespace
 
+namespace {
+
+// The store as it stands, copied to --saves DIR/KEY; the run goes on as before.
+bool saveState(const Options& options, engine::World& world, const std::string& key) {
+  world.suspend();
+  if (!world.prefs().flush()) {
+    std::cerr << "airport: --save-after " << key << ": the store was not saved: " << world.prefs().lastError() << "\n";
+    return false;
+  }
+  const auto to = options.saves / key;
+  std::error_code ec;
+  std::filesystem::remove_all(to, ec);
+  std::filesystem::create_directories(to, ec);
+  if (!ec) std::filesystem::copy_file(world.prefs().path(), to / engine::PrefsStore::kFileName, ec);
+  if (ec) {
+    std::cerr << "airport: --save-after " << key << ": cannot copy the saved state to " << to.string() << ": " << ec.message() << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int runAutoplay(const Options& options) {
   if (!options.seeds.empty()) return runSeeds(options);
   Autoplay bot;
@@ -392,8 +430,16 @@ int runAutoplay(const Options& options) {
   bot.attach(*world);
   Recording recording;
   if (!recording.begin(options, *world)) return kExitUsage;
+  std::vector<std::string> unlocked;
+  if (!options.saveAfter.empty()) bot.onUnlock = [&](const std::string& zone) { unlocked.push_back(zone); };
   StopSignals signals;
-  for (long long i = 0; i < options.frames && !signals.stopped(); ++i) world->step();
+  for (long long i = 0; i < options.frames && !signals.stopped(); ++i) {
+    world->step();
+    for (const auto& zone : unlocked)
+      if (std::ranges::find(options.saveAfter, zone) != options.saveAfter.end() && !saveState(options, *world, zone))
+        return finish(options, *world, recording, 1);
+    unlocked.clear();
+  }
   bot.finish();
   const auto report = bot.report();
   std::string error;

@@ -46,6 +46,10 @@ struct Options {
   double minutes = 0.0;   // of game time, for --autoplay
   std::vector<unsigned> seeds;  // --autoplay once per seed, each in its own folder, and a summary
   std::filesystem::path report;
+  // With --autoplay: once the bot sees one of these zones (by save key) unlocked, the store is
+  // saved and the data folder copied to saves/KEY, a saved state tests can start from.
+  std::vector<std::string> saveAfter;
+  std::filesystem::path saves;
   std::vector<std::filesystem::path> checkLevel;
 };
 

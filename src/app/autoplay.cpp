@@ -156,8 +156,10 @@ void Autoplay::keepBooks() {
     }
     const int before = *seen.left;
     if (z.needMoney < before) intoZones += static_cast<long long>(before) - z.needMoney;
-    if (before > 0 && z.needMoney <= 0 && z.IsUnlock())
+    if (before > 0 && z.needMoney <= 0 && z.IsUnlock()) {
       events_.push_back({{"time", now}, {"event", "unlock"}, {"zone", seen.key}, {"object", z.gameObject().path()}});
+      if (onUnlock) onUnlock(seen.key);
+    }
     *seen.left = z.needMoney;
   });
   // Shops: a level that went up is a purchase.

@@ -50,6 +50,8 @@ class Autoplay : public engine::InputSource {
   void poll(int frame, engine::InputFrame& out) override;
   // Books the last frame's changes; call once the last frame has run, before the report.
   void finish() { keepBooks(); }
+  // Hears the save key of every zone the books see unlocked, in the frame they see it.
+  std::function<void(const std::string& zone)> onUnlock;
 
   // The report: events, the wallet and the scene's size over time, counts, the accounting check
   // and the pacing figures (app/balance_report.h).

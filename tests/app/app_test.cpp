@@ -227,7 +227,10 @@ TEST_F(AppRun, autoplay_writes_its_report_and_chart_and_refuses_half_asked_runs)
            {"--autoplay", "--minutes", "1", "--report", report.string()},      // not headless
            {"--headless", "--autoplay", "--report", report.string()},           // no minutes
            {"--headless", "--autoplay", "--minutes", "1"},                      // no report
-           {"--headless", "--autoplay", "--minutes", "nan", "--report", "r"}})  // not a number of minutes
+           {"--headless", "--autoplay", "--minutes", "nan", "--report", "r"},   // not a number of minutes
+           {"--headless", "--frames", "1", "--save-after", "ori0", "--saves", "s"},  // saved states without the bot
+           {"--headless", "--autoplay", "--minutes", "1", "--report", "r", "--save-after", "ori0"},  // nowhere to keep them
+           {"--headless", "--autoplay", "--minutes", "1", "--report", "r", "--save-after", "../ori0", "--saves", "s"}})
     EXPECT_NE(run(args), 0);
 }
 
