@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "app/autoplay.h"
 #include "app/balance_report.h"
 #include "app/modules.h"
+#include "app/output_paths.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -24,6 +27,8 @@
 #include "render/models.h"
 
 namespace app {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -52,6 +57,18 @@ std::optional<long long> wholeNumber(std::string_view text, long long min, long 
   return v;
 }
 
+// A finite decimal number in full (nothing before or after) within [min, max], or (min, max]
+// when the minimum is not included. NaN and infinities are refused.
+std::optional<double> decimalNumber(const std::string& text, double min, double max, bool minIncluded) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+  if (v > max || v < min || (!minIncluded && v == min)) return std::nullopt;
+  return v;
+}
+
 // Seeds as "1-5", "1,3,7" or both ("1-3,9"): at most 100, in the order given.
 std::optional<std::vector<unsigned>> seedList(std::string_view text) {
   std::vector<unsigned> out;
@@ -70,30 +87,18 @@ std::optional<std::vector<unsigned>> seedList(std::string_view text) {
   return out;
 }
 
-// Where a run will write a file at its end must take the file before the run starts, so that a
-// typo never costs the run: a file or nothing at the path, inside a folder that can be written.
-std::string outputProblem(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "is a folder";
-  std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) folder = ".";
-  if (!std::filesystem::is_directory(folder, ec)) return "its folder " + folder.string() + " does not exist";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "its folder " + folder.string() + " cannot be written";
-  return {};
-}
-
 }  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   Options o;
   CLI::App cli{"airport: an idle-arcade airport game"};
-  std::string screen, frames, seeds;
+  std::string screen, frames, seeds, fps, physicsStep, minutes, dataDir;
   cli.add_flag("--headless", o.headless, "Run without a window (needs --frames)");
   cli.add_option("--frames", frames, "Frames to run, then exit");
-  cli.add_option("--fps", o.fps, "Frames per second of a headless run, or of a window replaying --input (above 0, at most 1000)")->check(CLI::PositiveNumber);
-  cli.add_option("--physics-step", o.physicsStep, "Seconds per physics step")->check(CLI::Range(0.001f, 1.0f));
+  cli.add_option("--fps", fps, "Frames per second of a headless run, or of a window replaying --input (above 0, at most 1000)");
+  cli.add_option("--physics-step", physicsStep, "Seconds per physics step (0.001 to 1)");
   cli.add_option("--screen", screen, "Screen size in pixels, WIDTHxHEIGHT (default 1080x1920)");
-  cli.add_option("--data-dir", o.dataDir, "Folder for saved data (default $XDG_DATA_HOME/airport)");
+  cli.add_option("--data-dir", dataDir, "Folder for saved data (default $XDG_DATA_HOME/airport)");
   cli.add_option("--seed", o.seed, "Seed of the random numbers");
   cli.add_option("--input", o.input, "JSON script of timed input events")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dump, "Write the end state as JSON to this file");
@@ -110,7 +115,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                  "medium (full resolution) or high (4x multisampling)")
       ->check(CLI::IsMember({"auto", "low", "medium", "high"}));
   cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless and --minutes)");
-  cli.add_option("--minutes", o.minutes, "Minutes of game time the bot plays")->check(CLI::Range(0.001, 100000.0));
+  cli.add_option("--minutes", minutes, "Minutes of game time the bot plays (above 0, at most 100000)");
   cli.add_option("--report", o.report, "Where the bot writes its report (JSON; an SVG chart goes beside it)");
   cli.add_option("--seeds", seeds,
                  "With --autoplay: play once per seed (1-5, or 1,3,7), each from DIR/seed-N of --data-dir DIR, "
@@ -144,13 +149,27 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (!n) return refuse("--frames: expected a whole number from 0 to " + std::to_string(INT_MAX) + ", got \"" + frames + "\"");
     o.frames = *n;
   }
-  // NaN passes every range check (each comparison with it is false), so finiteness first.
-  if (!std::isfinite(o.fps) || o.fps > kMaxFps)
-    return refuse("--fps: expected a number above 0 and at most " + std::to_string(static_cast<int>(kMaxFps)) +
-                  ", got " + std::to_string(o.fps));
-  if (cli.count("--data-dir") > 0 && o.dataDir.empty())
+  // Each number in full and within its range, quoted back as given when it is not.
+  struct Decimal {
+    const char* flag;
+    const std::string& text;
+    double min, max;
+    bool minIncluded;
+    const char* range;
+  };
+  for (const Decimal& d : {Decimal{"--fps", fps, 0.0, kMaxFps, false, "above 0 and at most 1000"},
+                           Decimal{"--physics-step", physicsStep, 0.001, 1.0, true, "from 0.001 to 1"},
+                           Decimal{"--minutes", minutes, 0.0, 100000.0, false, "above 0 and at most 100000"}}) {
+    if (cli.count(d.flag) == 0) continue;
+    auto v = decimalNumber(d.text, d.min, d.max, d.minIncluded);
+    if (!v) return refuse(std::string(d.flag) + ": expected a number " + d.range + ", got \"" + d.text + "\"");
+    if (d.flag == std::string_view("--fps")) o.fps = static_cast<float>(*v);
+    else if (d.flag == std::string_view("--physics-step")) o.physicsStep = static_cast<float>(*v);
+    else o.minutes = *v;
+  }
+  if (cli.count("--data-dir") > 0 && dataDir.empty())
     return refuse("--data-dir: expected a folder, got an empty path (leave the flag out for the per-user folder)");
-  if (!std::isfinite(o.physicsStep)) return refuse("--physics-step: expected a number from 0.001 to 1");
+  o.dataDir = dataDir;
   if (!screen.empty()) {
     const auto x = screen.find_first_of("xX");
     auto w = x == std::string::npos ? std::nullopt : wholeNumber(std::string_view(screen).substr(0, x), 1, 16384);
@@ -164,7 +183,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     exitCode = kExitUsage;
     return std::nullopt;
   }
-  if (!seeds.empty()) {
+  if (cli.count("--seeds") > 0) {
     auto list = seedList(seeds);
     if (!list) return refuse("--seeds: expected seeds like 1-5 or 1,3,7 (at most 100, each 0 to " + std::to_string(UINT_MAX) + "), got \"" + seeds + "\"");
     if (!o.autoplay) return refuse("--seeds needs --autoplay");
@@ -197,12 +216,16 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     exitCode = kExitUsage;
     return std::nullopt;
   }
-  for (const auto& [flag, path] : {std::pair{"--dump", o.dump}, {"--screenshot", o.screenshot}, {"--report", o.report},
-                                   {"--record", o.record}}) {
-    if (path.empty()) continue;
-    if (auto problem = outputProblem(path); !problem.empty())
-      return refuse(std::string(flag) + ": cannot write " + path.string() + ": " + problem);
+  // Where a run will write files at its end must take them before the run starts, so that a
+  // typo never costs the run, and must never be the save it plays on.
+  std::vector<OutputPath> outputs = {{"--dump", o.dump}, {"--record", o.record}, {"--screenshot", o.screenshot},
+                                     {"--report", o.report}};
+  if (!o.report.empty()) {
+    outputs.push_back({"--report's chart", fs::path(o.report).replace_extension(".svg")});
+    if (!o.seeds.empty()) outputs.push_back({"--report's table", o.report.parent_path() / (o.report.stem().string() + ".md")});
   }
+  if (auto problem = outputPathsProblem(outputs, o.dataDir.empty() ? engine::defaultDataDir() : o.dataDir); !problem.empty())
+    return refuse(problem);
   exitCode = 0;
   return o;
 }
@@ -246,6 +269,35 @@ std::string dumpText(engine::World& world) {
 
 namespace {
 
+// The run's data folder made and locked before anything is read from it or written to it: one
+// game per save folder, or a second one would write its stale progress over the first's. The
+// lock lives as long as `lock`, which must outlive the run's world. 0, or the exit code of a run
+// that must not start.
+int claimDataFolder(const Options& options, engine::FolderLock& lock) {
+  const fs::path folder = options.dataDir.empty() ? engine::defaultDataDir() : options.dataDir;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) {
+    std::cerr << "airport: cannot use the data folder " << folder.string() << ": "
+              << (fs::exists(folder) ? "it is not a folder" : "it cannot be made (" + ec.message() + ")") << "\n";
+    return kExitUsage;
+  }
+  std::string error;
+  switch (lock.acquire(folder, &error)) {
+    case engine::FolderLock::Result::Locked: return 0;
+    case engine::FolderLock::Result::InUse:
+      std::cerr << "airport: this save folder is in use by another game: " << folder.string()
+                << " (close that game first, or give another --data-dir)\n";
+      return kExitFolderInUse;
+    case engine::FolderLock::Result::Failed:
+      // A folder the game cannot even make a lock file in is one no game can save into either:
+      // the run goes on, and its final save says what failed.
+      std::cerr << "airport: playing without the save folder's lock: " << error << "\n";
+      return 0;
+  }
+  return 0;
+}
+
 std::unique_ptr<engine::World> start(const Options& options, engine::InputSource* input) {
   std::string error;
   auto world = startGame(gameConfig(options, input), error);
@@ -288,6 +340,11 @@ struct Recording {
 // kExitNotSaved, whatever else happened.
 int finish(const Options& options, engine::World& world, const Recording& recording, int code) {
   world.suspend();
+  // A level that could not be played (a later level refused) leaves no airport: not a normal end.
+  if (auto problem = levelProblem(world); !problem.empty()) {
+    std::cerr << "airport: " << problem << "\n";
+    if (code == 0) code = 1;
+  }
   // suspend() flushed already; a store still dirty failed, and this is its last try.
   const bool saved = world.prefs().flush();
   if (!saved) std::cerr << "airport: the progress of this run was NOT saved: " << world.prefs().lastError() << "\n";
@@ -344,6 +401,8 @@ int runHeadless(const Options& options) {
               << " is no recording (it gives no frame durations)\n";
     return kExitUsage;
   }
+  engine::FolderLock lock;
+  if (const int code = claimDataFolder(options, lock); code != 0) return code;
   auto world = start(options, script ? &*script : nullptr);
   if (!world) return 1;
   if (options.overview && !showOverview(*world)) return kExitUsage;
@@ -424,6 +483,8 @@ bool saveState(const Options& options, engine::World& world, const std::string& 
 
 int runAutoplay(const Options& options) {
   if (!options.seeds.empty()) return runSeeds(options);
+  engine::FolderLock lock;
+  if (const int code = claimDataFolder(options, lock); code != 0) return code;
   Autoplay bot;
   auto world = start(options, &bot);
   if (!world) return 1;
@@ -480,12 +541,16 @@ bool showOverview(engine::World& world) {
 }
 
 int runWindowed(const Options& options) {
+  // Before the window's library starts: it then leaves these signals to us.
+  StopSignals signals;
   std::optional<engine::ScriptInput> script;
   if (!loadScript(options, script)) return kExitUsage;
   if (auto problem = host::displayProblem(); !problem.empty()) {
     std::cerr << "airport: " << problem << "\n";
     return kExitUsage;
   }
+  engine::FolderLock lock;
+  if (const int code = claimDataFolder(options, lock); code != 0) return code;
   auto world = start(options, nullptr);
   if (!world) return 1;
   if (options.overview && !showOverview(*world)) return kExitUsage;
@@ -505,7 +570,9 @@ int runWindowed(const Options& options) {
                                                  : render::Quality::Auto;
   window.frames = options.frames;
   window.screenshot = options.screenshot;
-  return finish(options, *world, recording, host::runWindow(*world, window));
+  window.stopped = [&signals] { return signals.stopped(); };
+  const int code = host::runWindow(*world, window);
+  return finish(options, *world, recording, signals.exitCode(code));
 }
 
 int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources) {

@@ -15,11 +15,12 @@
 
 namespace app {
 
-// Exit codes of a run besides 0 (the README lists them): 1 a level file or the scene has
+// Exit codes of a run besides 0 (the README lists them): 1 a level file, the scene or its level has
 // problems, or a file asked for could not be written at the end; 3 the bot's books do not
 // balance; 128 + N a headless run stopped by signal N (SIGHUP, SIGINT, SIGTERM) after saving.
 constexpr int kExitUsage = 2;     // a bad flag, an unreadable input file, an output path that cannot be written
 constexpr int kExitNotSaved = 4;  // the run's final save failed: its progress is lost
+constexpr int kExitFolderInUse = 5;  // another game holds the data folder: nothing was written to it
 
 constexpr float kMaxFps = 1000.0f;  // the highest --fps
 

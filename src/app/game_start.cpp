@@ -3,6 +3,8 @@
 #include "app/modules.h"
 #include "app/saved_keys.h"
 #include "core/game_context.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -11,6 +13,16 @@ namespace app {
 
 std::filesystem::path rootScene(const std::filesystem::path& resourceDir) {
   return resourceDir / "scenes" / "main.json";
+}
+
+std::string levelProblem(engine::World& world) {
+  const game::M_Main* main = game::M_Main::main;
+  if (!main || game::GameContext::world != &world) return {};
+  const game::M_Level* level = main->level.get();
+  if (level && level->Instance()) return {};
+  const int n = game::M_Level::LoadIndex(game::M_Level::Level(), game::M_Level::teachCount, game::M_Level::loopCount);
+  return "level " + std::to_string(game::M_Level::Level()) + ": its template \"" +
+         (level ? level->levelName : std::string()) + std::to_string(n) + "\" could not be played (see the log)";
 }
 
 std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& error) {
@@ -51,6 +63,16 @@ std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& 
     error.clear();
     for (const auto& i : issues) error += i.format() + "\n";
     error += "the scene " + scene.string() + " has problems; nothing was saved";
+    world.reset();
+    resetGameStatics();
+    return nullptr;
+  }
+  // A refused level would leave an empty airport to play on; it is a level problem like the
+  // scene's, reported with what the loader logged about it.
+  if (auto problem = levelProblem(*world); !problem.empty()) {
+    error.clear();
+    for (const auto& line : world->log().lines()) error += line + "\n";
+    error += problem;
     world.reset();
     resetGameStatics();
     return nullptr;

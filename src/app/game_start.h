@@ -30,9 +30,13 @@ struct GameConfig {
 };
 
 // Starts a game. The previous game's world must be gone first: the game's statics belong to one
-// world at a time. Null, with the reason in `error`, when the data folder cannot be made or the
-// scene has problems; nothing is saved then.
+// world at a time. Null, with the reason in `error`, when the data folder cannot be made, the
+// scene has problems or its level is refused; nothing is played then.
 std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& error);
+
+// Why the game has no level in play (its level template was refused or is missing), or empty.
+// A scene without the game's root (a test or look scene) has none to miss.
+std::string levelProblem(engine::World& world);
 
 // The root scene inside a resources folder.
 std::filesystem::path rootScene(const std::filesystem::path& resourceDir);

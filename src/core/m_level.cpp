@@ -4,6 +4,7 @@
 #include "core/m_coin.h"
 #include "core/m_main.h"
 #include "core/ui_manager.h"
+#include "platform/files.h"
 #include "platform/resources.h"
 
 namespace game {
@@ -87,6 +88,7 @@ void M_Level::ClearJson() {
   if (!list) return;
   World().log().write(std::to_string(list->size()));
   for (const auto& f : *list) {
+    if (f.filename() == engine::FolderLock::kFileName) continue;  // held by this game while it runs
     World().log().write(f.filename().string() + " has been deleted");
     files.deleteFile(f);
   }

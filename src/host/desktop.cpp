@@ -312,7 +312,7 @@ int runWindow(engine::World& world, const WindowOptions& options) {
     std::cerr << "airport: " << error << "\n";
     return 2;
   }
-  while (window->frame(options.fixedFrame)) {
+  while (!(options.stopped && options.stopped()) && window->frame(options.fixedFrame)) {
   }
   world.suspend();
   return window->exitCode();

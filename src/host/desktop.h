@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ struct WindowOptions {
   // Make the game's sounds and play them on the system's sound device (the game; tests and
   // --mute stay silent).
   bool sound = false;
+  // Asked before each frame: true ends the run as closing the window does (the app's stop
+  // signals: the terminal hung up, TERM, INT).
+  std::function<bool()> stopped;
 };
 
 // Why no window can open here (no display, or one that cannot be reached), or empty. Cheap to

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +199,52 @@ fs::path defaultDataDir() {
     return fs::path(home) / ".local" / "share" / "airport";
   }
   return fs::path("airport-data");
+}
+
+FolderLock::~FolderLock() { release(); }
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void FolderLock::release() {
+  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor of the file drops its lock
+  fd_ = -1;
+}
+
+FolderLock::Result FolderLock::acquire(const fs::path& folder, std::string* error) {
+  release();
+#ifdef __EMSCRIPTEN__
+  (void)folder;
+  (void)error;
+  return Result::Locked;
+#else
+  const fs::path file = folder / kFileName;
+  int fd = -1;
+  do fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    setError(error, "cannot open the lock file " + file.string() + ": " + errnoText(errno));
+    return Result::Failed;
+  }
+  int rc = 0;
+  do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return Result::InUse;
+    setError(error, "cannot lock " + file.string() + ": " + errnoText(err));
+    return Result::Failed;
+  }
+  fd_ = fd;
+  return Result::Locked;
+#endif
 }
 
 Files::Files(fs::path dataFolder, Storage& storage) : root_(std::move(dataFolder)), storage_(&storage) {}

@@ -41,6 +41,33 @@ std::vector<std::filesystem::path> removeStaleTempFiles(const std::filesystem::p
 std::filesystem::path findResourceDir();
 std::filesystem::path defaultDataDir();
 
+// One writer per save folder: an exclusive advisory lock (flock) on <folder>/airport.lock, held
+// as long as this lives (and by nothing the process starts: the file is closed on exec). The
+// lock file itself stays; the lock goes with the process, however it ends. The web page has a
+// lock of its own (one tab per browser profile), so there this always succeeds.
+class FolderLock {
+ public:
+  static constexpr const char* kFileName = "airport.lock";
+  enum class Result { Locked, InUse, Failed };
+
+  FolderLock() = default;
+  ~FolderLock();
+  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FolderLock& operator=(FolderLock&& other) noexcept;
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+  // Locks `folder`, which must exist. InUse when another holder has it (this process or
+  // another); Failed, with `error` naming the path and the reason, when the lock file cannot be
+  // opened or locked.
+  Result acquire(const std::filesystem::path& folder, std::string* error);
+  bool held() const { return fd_ >= 0; }
+  void release();
+
+ private:
+  int fd_ = -1;
+};
+
 class Files {
  public:
   // Writes go through `storage`, which must outlive this.

@@ -11,6 +11,8 @@
 #include "platform/input.h"
 #include "support/scratch_folder.h"
 
+using test_support::readBytes;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,6 +107,12 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
       {{"--headless", "--frames", "5", "--fps", "1e30"}},
       {{"--headless", "--autoplay", "--minutes", "10", "--fps", "1e30", "--report", (dir / "r.json").string()}},
       {{"--headless", "--autoplay", "--minutes", "90000", "--fps", "1000", "--report", (dir / "r.json").string()}},
+      // Outputs aimed at the save, or at each other.
+      {{"--headless", "--frames", "5", "--dump", (data / "prefs.json").string(), "--record", (data / "prefs.json.bak").string()}},
+      {{"--headless", "--frames", "5", "--dump", (dir / "out.json").string(), "--record", (dir / "out.json").string()}},
+      {{"--headless", "--autoplay", "--minutes", "1", "--report", (data / "r.json").string()}},
+      {{"--headless", "--autoplay", "--minutes", "1", "--report", (dir / "r.json").string(), "--dump", (dir / "r.svg").string()}},
+      {{"--headless", "--autoplay", "--minutes", "1", "--seeds", "", "--report", (dir / "r.json").string()}},
   };
   for (auto& c : cases) {
     auto args = c.args;
@@ -118,6 +126,91 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
   std::stringstream ss;
   ss << in.rdbuf();
   EXPECT_EQ(ss.str(), R"({"version":1,"ints":{"Coin":42},"floats":{},"strings":{}})");
+  EXPECT_FALSE(fs::exists(dir / "out.json"));
+  EXPECT_FALSE(fs::exists(dir / "r.svg"));
+}
+
+// A bad number is quoted back as given, with the range it must be in.
+TEST_F(AppRun, bad_numbers_are_named_with_their_range) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--headless", "--frames", "5", "--fps", "0"}, "--fps: expected a number above 0 and at most 1000, got \"0\""},
+      {{"--headless", "--frames", "5", "--fps", "60x"}, "--fps: expected a number above 0 and at most 1000, got \"60x\""},
+      {{"--headless", "--frames", "5", "--physics-step", "inf"}, "--physics-step: expected a number from 0.001 to 1"},
+      {{"--headless", "--autoplay", "--minutes", "nan", "--report", (dir / "r.json").string()},
+       "--minutes: expected a number above 0 and at most 100000, got \"nan\""},
+      {{"--headless", "--frames", "5", "--data-dir", ""}, "--data-dir: expected a folder, got an empty path"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(c.args), app::kExitUsage);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_LT(err.size(), 300u) << err;
+  }
+}
+
+// One game per save folder: a second one would write its stale progress over the first's.
+TEST_F(AppRun, a_save_folder_in_use_is_left_alone_and_a_data_folder_that_is_a_file_is_a_bad_value) {
+  const fs::path data = dir / "data";
+  fs::create_directories(data);
+  const std::string saved = R"({"version":1,"ints":{"Coin":48000},"floats":{},"strings":{}})";
+  write("data/prefs.json", saved);
+  engine::FolderLock other;
+  ASSERT_EQ(other.acquire(data, nullptr), engine::FolderLock::Result::Locked);
+  for (const auto& args : {std::vector<std::string>{"--headless", "--frames", "5", "--scene", scene},
+                           std::vector<std::string>{"--headless", "--autoplay", "--minutes", "0.01", "--report", (dir / "r.json").string()}}) {
+    auto a = args;
+    a.insert(a.end(), {"--data-dir", data.string()});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(a), app::kExitFolderInUse);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("this save folder is in use by another game"), std::string::npos) << err;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--headless", "--autoplay", "--minutes", "0.01", "--seeds", "1", "--report", (dir / "r.json").string(),
+                 "--data-dir", (dir / "seeds").string()}),
+            0)
+      << "each seed folder has a lock of its own";
+  fs::create_directories(dir / "seeds" / "seed-2");
+  engine::FolderLock seed2;
+  ASSERT_EQ(seed2.acquire(dir / "seeds" / "seed-2", nullptr), engine::FolderLock::Result::Locked);
+  EXPECT_EQ(run({"--headless", "--autoplay", "--minutes", "0.01", "--seeds", "2", "--report", (dir / "r.json").string(),
+                 "--data-dir", (dir / "seeds").string()}),
+            app::kExitFolderInUse);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readBytes(data / "prefs.json"), saved);
+  EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2) << "nothing but the save and the lock";
+
+  // Once the other game has gone, the folder plays again.
+  other.release();
+  EXPECT_EQ(run({"--headless", "--frames", "5", "--scene", scene, "--data-dir", data.string()}), 0);
+
+  write("file", "not a folder");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({"--headless", "--frames", "5", "--scene", scene, "--data-dir", (dir / "file").string()}), app::kExitUsage);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("it is not a folder"), std::string::npos) << err;
+}
+
+// A level the loader refuses leaves no airport to play on: that is a level problem, not a run.
+TEST_F(AppRun, a_refused_level_is_not_played_and_exits_with_the_level_problem_code) {
+  const fs::path resources = dir / "resources";
+  fs::copy(fs::path(AIRPORT_SOURCE_DIR) / "resources", resources, fs::copy_options::recursive);
+  write("resources/templates/Level1.json", R"({"objects": [{"name": "Level1", "components": [{"kind": "NoSuchKind"}]}]})");
+  for (const auto& args : {std::vector<std::string>{"--headless", "--frames", "5"},
+                           std::vector<std::string>{"--headless", "--autoplay", "--minutes", "0.01", "--report", (dir / "r.json").string()}}) {
+    auto a = args;
+    a.insert(a.end(), {"--resources", resources.string(), "--data-dir", (dir / "data").string()});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(a), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Level1"), std::string::npos) << err;
+    EXPECT_NE(err.find("could not be played"), std::string::npos) << err;
+  }
+  EXPECT_FALSE(fs::exists(dir / "r.json")) << "no report of a game that was not played";
 }
 
 // An empty --data-dir is a mistake, not the per-user folder; a windowed run without a display
@@ -125,7 +218,7 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
 TEST_F(AppRun, an_empty_data_dir_and_a_missing_display_write_nothing) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(run({"--headless", "--frames", "5", "--data-dir", "", "--scene", scene}), app::kExitUsage);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("--data-dir"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("--data-dir: expected a folder"), std::string::npos);
 
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <string>
@@ -213,6 +214,47 @@ TEST_F(Crash, sigterm_and_sighup_end_a_headless_run_with_its_progress_saved_and_
     EXPECT_GT(d["prefs"]["Coin"].get<int>(), 1000);
     EXPECT_EQ(coinsOnDisk(data), d["prefs"]["Coin"].get<int>()) << "the last coins reached the disk";
   }
+}
+
+// A game window hung up on (its terminal closed, a session logout) saves as closing it does.
+TEST_F(Crash, sighup_ends_a_window_with_its_progress_saved) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  const fs::path dump = scratch / "dump.json";
+  Child c = spawn({"--fps", "1", "--data-dir", data.string(), "--input", script.string(), "--screen", "90x160", "--mute",
+                   "--dump", dump.string()});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (coinsOnDisk(data) <= 1000 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ::kill(c.pid, SIGHUP);
+  std::string err;
+  EXPECT_EQ(wait(c, &err), 128 + SIGHUP) << err;
+  const auto d = nlohmann::json::parse(readBytes(dump));
+  EXPECT_GT(d["prefs"]["Coin"].get<int>(), 1000);
+  EXPECT_EQ(coinsOnDisk(data), d["prefs"]["Coin"].get<int>()) << "the last coins reached the disk";
+}
+
+// Two games on one save folder: the second is turned away before it reads or writes anything,
+// so the first one's progress is the only progress there is.
+TEST_F(Crash, a_second_game_on_a_save_folder_in_use_writes_nothing_to_it) {
+  Child first = spawn(args(40000));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (coinsOnDisk(data) <= 1000 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::vector<std::vector<std::string>> seconds = {{"--headless", "--frames", "3", "--data-dir", data.string()}};
+  if (std::getenv("DISPLAY")) seconds.push_back({"--frames", "3", "--screen", "90x160", "--mute", "--data-dir", data.string()});
+  for (const auto& a : seconds) {
+    Child second = spawn(a);
+    std::string err;
+    EXPECT_EQ(wait(second, &err), app::kExitFolderInUse) << a[0];
+    EXPECT_NE(err.find("this save folder is in use by another game"), std::string::npos) << err;
+  }
+  ::kill(first.pid, SIGTERM);
+  EXPECT_EQ(wait(first), 128 + SIGTERM);
+  const int coins = coinsOnDisk(data);
+  // The folder is free again once the first has gone.
+  Child third = spawn(args(3));
+  EXPECT_EQ(wait(third), 0);
+  EXPECT_GE(coinsOnDisk(data), coins);
 }
 
 TEST_F(Crash, a_run_whose_final_save_fails_says_so_and_exits_with_its_own_code) {
