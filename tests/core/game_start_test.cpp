@@ -127,7 +127,7 @@ TEST_F(GameFixture, a_saved_value_of_the_wrong_type_is_converted_when_exact_or_r
   }
 }
 
-// A level the checker refuses is not played: it is refused at load, with the problems named.
+// A level the checker refuses is not played: the game does not start, with the problems named.
 TEST(LevelAtLoad, a_level_the_checker_refuses_is_not_played_and_its_problems_are_named) {
   struct Case {
     const char* what;
@@ -159,17 +159,13 @@ TEST(LevelAtLoad, a_level_the_checker_refuses_is_not_played_and_its_problems_are
     app::GameConfig config;
     config.dataDir = scratch.path() / "data";
     config.resourceDir = res;
+    // No empty airport to play on: the start fails as for a scene with problems, naming them.
     std::string error;
     auto world = app::startGame(config, error);
-    ASSERT_TRUE(world) << error;
-    world->step();
-    EXPECT_EQ(M_Main::main->level->Instance(), nullptr);
-    std::string log;
-    for (const auto& l : world->log().lines()) log += l + "\n";
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    EXPECT_NE(log.find("no usable level template \"Level1\""), std::string::npos) << log;
-    world.reset();
-    app::resetGameStatics();
+    EXPECT_FALSE(world);
+    EXPECT_NE(error.find(c.logged), std::string::npos) << error;
+    EXPECT_NE(error.find("no usable level template \"Level1\""), std::string::npos) << error;
+    EXPECT_NE(error.find("level 1: its template \"Level1\" could not be played"), std::string::npos) << error;
   }
 }
 
