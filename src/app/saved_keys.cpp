@@ -39,8 +39,10 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   if (key == game::IdleEarnings::kStampKey) return PrefRule{PrefRule::Type::String};
   if (key == game::IdleEarnings::kOfferKey) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (numbered(key, "LevelUpTimes")) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
-  for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager"})
+  for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager", "lookHR"})
     if (numbered(key, prefix)) return anyInt;
+  // A first step done ("GuideDoneFuel").
+  if (key.starts_with("GuideDone") && key.size() > 9) return anyInt;
   // A zone's coins still to pay ("ori0"), and an upgrade's level ("checker1").
   for (const auto& [name, type] : game::BuildTypeNames())
     if (numbered(key, name)) return anyInt;

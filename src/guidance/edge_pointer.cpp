@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "guidance/guide_choice.h"
 #include "guidance/target.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
@@ -41,6 +43,7 @@ NewTrigger* EdgePointer::Choose(const engine::Camera& camera, glm::vec2 screen) 
 
 void EdgePointer::Hide() {
   pointed = nullptr;
+  shown = false;
   for (std::size_t i = 0; i < gameObject().childCount(); ++i) gameObject().child(i)->setActive(false);
 }
 
@@ -50,17 +53,35 @@ void EdgePointer::onLateFrame() {
   const Target* guide = pm ? pm->target.get() : nullptr;
   const bool guided = guide && guide->gameObject().activeInHierarchy() && !guide->tars.empty();
   const glm::vec2 screen = world().screenSize();
-  NewTrigger* zone = camera && !guided && !pm->LimitMove() && !pm->Flying() ? Choose(*camera, screen) : nullptr;
-  if (!zone) {
+  const bool free = camera && !guided && !pm->LimitMove() && !pm->Flying();
+  std::optional<glm::vec3> place;
+  int price = -1;
+  NewTrigger* zone = nullptr;
+  if (free && GuideChoice::instance) {
+    const GuideChoice::Pick& pick = GuideChoice::instance->Current();
+    if (pick.kind != GuideChoice::Kind::none && !InView(*camera, pick.at, screen)) {
+      place = pick.at;
+      price = pick.price;
+      zone = pick.zone.get();
+    }
+  } else if (free) {
+    zone = Choose(*camera, screen);
+    if (zone) {
+      place = zone->gameObject().position();
+      price = zone->needMoney;
+    }
+  }
+  if (!place) {
     Hide();
     return;
   }
-  pointed = engine::Ref<NewTrigger>(*zone);
+  pointed = zone ? engine::Ref<NewTrigger>(*zone) : engine::Ref<NewTrigger>();
+  shown = true;
 
   // The way on screen: from the player's feet towards a point a step along the floor to the
   // pad, which stays in front of the camera wherever the pad is.
   const glm::vec3 me = pm->gameObject().position();
-  glm::vec3 toward = zone->gameObject().position() - me;
+  glm::vec3 toward = *place - me;
   toward.y = 0.0f;
   if (glm::length(toward) < 1e-3f) return;
   const auto from = camera->worldToScreen(me, screen);
@@ -92,14 +113,14 @@ void EdgePointer::onLateFrame() {
     arrow->setLocalEulerAngles({0.0f, 0.0f, glm::degrees(std::atan2(-dir.x, dir.y))});
   }
   if (engine::GameObject* bubble = gameObject().child(1)) {
-    bubble->setActive(true);
+    bubble->setActive(price >= 0);
     glm::vec2 size(0.0f);
     if (const auto* rect = bubble->getComponent<engine::UiRect>()) size = rect->size;
     const glm::vec2 room = half - size * 0.5f - glm::vec2(16.0f);
-    const glm::vec2 place = glm::clamp(at - dir * bubbleOffset, -room, glm::vec2(room.x, std::min(room.y, hi.y)));
-    bubble->setLocalPosition(glm::vec3(place - at, 0.0f));
-    if (engine::GameObject* price = bubble->child(0))
-      if (auto* text = price->getComponent<engine::Text>()) text->text = std::to_string(zone->needMoney);
+    const glm::vec2 spot = glm::clamp(at - dir * bubbleOffset, -room, glm::vec2(room.x, std::min(room.y, hi.y)));
+    bubble->setLocalPosition(glm::vec3(spot - at, 0.0f));
+    if (engine::GameObject* label = bubble->child(0))
+      if (auto* text = label->getComponent<engine::Text>()) text->text = std::to_string(price);
   }
 }
 

@@ -1,6 +1,7 @@
-// The way to the next pad when it is off screen: a HUD arrow at the screen's edge with the pad's
-// price, pointing at the nearest payable pad while none is in view and neither the guide
-// pointer nor a camera pan shows the way. It goes once a payable pad is in view.
+// The way to what the guide chose (GuideChoice) when it is off screen: a HUD arrow at the screen's
+// edge, with the price when the choice is a pad or a shop upgrade, while neither the guide
+// pointer's queue nor a camera pan shows the way. It goes once the place is in view. In a scene
+// without a GuideChoice it points at the nearest payable pad while none is in view.
 // Layout: child 0 the arrow (an image pointing up, turned towards the pad), child 1 the price
 // bubble, whose child 0 is the price text.
 #pragma once
@@ -23,8 +24,10 @@ class EdgePointer : public engine::Component {
   float topMargin = 250.0f;     // the same at the top, below the coin pill and the level text
   float bubbleOffset = 150.0f;  // canvas units from the arrow back to the price bubble
 
-  // The zone pointed at this frame, null when the indicator is hidden.
+  // The pad pointed at this frame, null when the indicator is hidden or points at something else.
   NewTrigger* Pointed() const { return pointed.get(); }
+  // Whether the indicator shows this frame.
+  bool Shown() const { return shown; }
 
   // Whether a world point is on screen clear of the screen's edges and the HUD's top band: what
   // the player sees without looking for it.
@@ -39,6 +42,7 @@ class EdgePointer : public engine::Component {
   void Hide();
 
   engine::Ref<NewTrigger> pointed;
+  bool shown = false;
 };
 
 }  // namespace game

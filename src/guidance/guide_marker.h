@@ -1,18 +1,27 @@
-// The guide marker: a raised arrow over the place the guide pointer leads to. Every frame it
-// stands `height` above the pointer's current place and shows its child 0 (the bobbing arrow,
-// an Arrow whose visible part is drawn over the furniture) while there is one; with the queue
-// empty or its first place gone, the arrow is hidden.
+// The guide marker: stands on the place the guide leads to, the guide pointer's current place
+// or, while its queue is empty, the guide's own choice (GuideChoice). Child 0 is the low bobbing
+// arrow (an Arrow) just above the place, child 1 the ring on the floor round it, child 2 the count
+// of the step pointed at ("2/6"), a world label. All of it is drawn with the world, so world
+// labels (prices, a plane's gauge) always show over it; nothing is shown while there is no place.
 #pragma once
+
+#include <optional>
 
 #include "guidance/target.h"
 #include "platform/registry.h"
 
 namespace game {
 
+class GuideChoice;
+
 class GuideMarker : public engine::Component {
  public:
-  engine::Ref<Target> guide;  // level data: the guide pointer it follows
-  float height = 2.5f;        // level data: metres above the place (clear of counters and prices)
+  engine::Ref<Target> guide;         // level data: the guide pointer it follows
+  engine::Ref<GuideChoice> choice;   // level data: what it stands on while the queue is empty
+  float height = 0.0f;               // level data: metres above the place
+
+  // Where the marker stands now, or nullopt when it is hidden.
+  std::optional<glm::vec3> Place() const;
 
   void onFrame() override;
 

@@ -4,6 +4,7 @@
 #include "guidance/arrow.h"
 #include "guidance/drag_hint.h"
 #include "guidance/edge_pointer.h"
+#include "guidance/guide_choice.h"
 #include "guidance/guide_marker.h"
 #include "guidance/guide_step.h"
 #include "guidance/specil_guide.h"
@@ -19,10 +20,11 @@ extern const GameModule guidanceModule{
       EdgePointer::Register(r);
       GuideStep::Register(r);
       GuideMarker::Register(r);
+      GuideChoice::Register(r);
       DragHint::Register(r);
       SpecilGuide::Register(r);
     },
-    [] {},
+    [] { GuideChoice::ResetStatics(); },
 };
 
 }  // namespace game

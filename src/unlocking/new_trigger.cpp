@@ -69,6 +69,13 @@ void popIn(engine::GameObject& o, glm::vec3 pivot) {
 
 std::string NewTrigger::SaveKey() const { return BuildTypeName(buildType) + std::to_string(typeNum); }
 
+std::string NewTrigger::LookKey() const {
+  // The HR shop is shown the first time it opens as well, under a key of its own.
+  if (buildType == BuildType::manager) return "lookManager" + std::to_string(typeNum);
+  if (buildType == BuildType::hr) return "lookHR" + std::to_string(typeNum);
+  return {};
+}
+
 bool NewTrigger::Payable() const {
   const engine::GameObject* pad = PayPad();
   const engine::GameObject* built = Built();
@@ -182,7 +189,7 @@ void NewTrigger::Unlocked() {
   if (engine::GameObject* built = Built()) {
     built->setActive(true);
     // Built while the player looks on, the site pops in; rebuilt at level start, it just stands.
-    const bool pans = buildType == BuildType::manager && !world().prefs().hasKey("lookManager" + std::to_string(typeNum));
+    const bool pans = !LookKey().empty() && !world().prefs().hasKey(LookKey());
     if (rebuilding == 0 && !pans) {
       const glm::vec3 pivot = built->position();
       popIn(*built, pivot);
@@ -201,8 +208,8 @@ void NewTrigger::Unlocked() {
     if (auto* col = dynamic_cast<engine::Collider*>(c.get())) col->enabled = false;
   }
   auto& prefs = world().prefs();
-  const std::string look = "lookManager" + std::to_string(typeNum);
-  if (buildType == BuildType::manager && !moveCamera && !prefs.hasKey(look)) {
+  const std::string look = LookKey();
+  if (!look.empty() && !moveCamera && !prefs.hasKey(look)) {
     prefs.setInt(look, 0);
     if (PlayerMove::playerMove && Built()) PlayerMove::playerMove->cTarTrans.emplace_back(*Built());
     moveCamera = true;

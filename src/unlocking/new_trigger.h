@@ -58,6 +58,9 @@ class NewTrigger : public engine::Component {
 
   // The zone's save key: the kind's name and typeNum ("plane1").
   std::string SaveKey() const;
+  // The saved key that remembers the camera showed this shop once ("lookManager0", "lookHR0"),
+  // empty for a zone that builds no shop.
+  std::string LookKey() const;
   // Its pad is out and waits for coins: the zone is switched on and not yet built.
   bool Payable() const;
   bool IsLocked() const { return isLocked; }

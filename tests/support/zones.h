@@ -44,13 +44,13 @@ inline game::NewTrigger& buildZone(engine::World& world, engine::GameObject& par
 }
 
 // Writes every zone under `root` (switched off or not) that `pick` chooses as paid into the
-// preferences, and every manager pan among them as seen, so that the next start rebuilds all of it
+// preferences, and every shop's pan among them as seen, so that the next start rebuilds all of it
 // in its first frame.
 template <class Pick>
 void markZonesPaid(engine::World& world, const engine::GameObject& root, const Pick& pick) {
   if (const auto* z = root.getComponent<game::NewTrigger>(); z && pick(*z)) {
     world.prefs().setInt(z->SaveKey(), 0);
-    if (z->buildType == game::BuildType::manager) world.prefs().setInt("lookManager" + std::to_string(z->typeNum), 0);
+    if (!z->LookKey().empty()) world.prefs().setInt(z->LookKey(), 0);
   }
   for (std::size_t i = 0; i < root.childCount(); ++i) markZonesPaid(world, *root.child(i), pick);
 }
