@@ -21,6 +21,49 @@ fs::path scratch(const std::string& what) {
   return fs::temp_directory_path() / ("airport-bench-" + what + "-" + std::to_string(getpid()));
 }
 
+// The unlock zones of the wing template: their paths below its root, and their default numbers.
+std::vector<std::pair<std::string, int>> templateZones(const fs::path& resources) {
+  nlohmann::json wing;
+  std::ifstream(resources / "templates" / "airport_wing.json") >> wing;
+  std::vector<std::pair<std::string, int>> zones;
+  const auto walk = [&](const auto& self, const nlohmann::json& o, const std::string& path) -> void {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "NewTrigger") zones.emplace_back(path, c.value("typeNum", 0));
+    for (const auto& child : o.value("children", nlohmann::json::array()))
+      self(self, child, (path.empty() ? "" : path + "/") + child.value("name", ""));
+  };
+  for (const auto& root : wing["objects"]) walk(walk, root, "");
+  return zones;
+}
+
+// Copy `copy` of a placed wing: every zone numbered past the level's own (its save key is the
+// zone's type and number, and two zones sharing one is a level the checker refuses), its zones'
+// prerequisites naming the same copy of the wing they named, and none of the tutorial's
+// hooks, which the level's own wing keeps.
+nlohmann::json copyOfWing(nlohmann::json wing, int copy, const std::vector<std::pair<std::string, int>>& zones,
+                          const std::vector<std::string>& wingNames) {
+  const std::string suffix = "Copy" + std::to_string(copy);
+  auto& overrides = wing["overrides"];
+  for (auto it = overrides.begin(); it != overrides.end();)
+    it = it.value().dump().find("/Tutorial/") != std::string::npos ? overrides.erase(it) : std::next(it);
+  for (const auto& [path, typeNum] : zones) {
+    auto& trigger = overrides[path]["components"]["NewTrigger"];
+    const int number = trigger.is_object() ? trigger.value("typeNum", typeNum) : typeNum;
+    trigger["typeNum"] = number + 100 * copy;
+    if (!trigger.contains("topNeed")) continue;
+    for (auto& need : trigger["topNeed"]) {
+      std::string named = need.get<std::string>();
+      for (const std::string& w : wingNames) {
+        const std::string from = "/" + w + "/";
+        if (const auto at = named.find(from); at != std::string::npos) named.replace(at, from.size(), "/" + w + suffix + "/");
+      }
+      need = named;
+    }
+  }
+  wing["name"] = wing["name"].get<std::string>() + suffix;
+  return wing;
+}
+
 // A copy of the shipped resources whose Level1 places `copies` wings: the level's own, then
 // copies of them in turn, each set of three beside the one before.
 fs::path resourcesWithWings(int copies) {
@@ -28,23 +71,26 @@ fs::path resourcesWithWings(int copies) {
   const fs::path to = scratch("resources-" + std::to_string(copies));
   fs::remove_all(to);
   fs::copy(from, to, fs::copy_options::recursive);
+  const auto zones = templateZones(from);
   nlohmann::json level;
   std::ifstream(from / "templates" / "Level1.json") >> level;
   for (auto& root : level["objects"])
     for (auto& part : root["children"]) {
       if (part.value("name", "") != "Airport") continue;
       nlohmann::json wings = nlohmann::json::array();
+      std::vector<std::string> names;
       for (const auto& child : part["children"])
-        if (child.value("template", "").find("wing") != std::string::npos && child.contains("overrides"))
+        if (child.value("template", "").find("wing") != std::string::npos && child.contains("overrides")) {
           wings.push_back(child);
+          names.push_back(child.value("name", ""));
+        }
       const float span = 32.0f * static_cast<float>(wings.size());
       const int n = static_cast<int>(wings.size());
       for (int i = n; n > 0 && i < copies; ++i) {
-        auto wing = wings[static_cast<std::size_t>(i % n)];
+        auto wing = copyOfWing(wings[static_cast<std::size_t>(i % n)], i / n, zones, names);
         auto at = wing.value("position", nlohmann::json::array({0.0, 0.0, 0.0}));
         at[0] = at[0].get<float>() + span * static_cast<float>(i / n);
         wing["position"] = at;
-        wing["name"] = wing["name"].get<std::string>() + "Copy" + std::to_string(i / n);
         part["children"].push_back(wing);
       }
     }

@@ -7,13 +7,14 @@
 
 #include "app/game_start.h"
 #include "app/modules.h"
+#include "built_game.h"
 
 static void BM_GameFrame(benchmark::State& state) {
   const auto data = std::filesystem::temp_directory_path() / ("airport-bench-" + std::to_string(getpid()));
   app::GameConfig config;
   config.dataDir = data;
   std::string error;
-  auto world = app::startGame(config, error);
+  auto world = bench::withLevel(app::startGame(config, error), error);
   if (!world) {
     state.SkipWithError(error.c_str());
     return;

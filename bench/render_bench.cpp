@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/game_start.h"
+#include "built_game.h"
 #include "host/desktop.h"
 #include "platform/animator.h"
 #include "platform/resources.h"
@@ -136,24 +137,25 @@ struct BenchData {
   ~BenchData() { std::filesystem::remove_all(dir); }
 } benchData;
 
-// The world the app would start: the game (empty scene) or a scene file.
-std::unique_ptr<engine::World> startWorld(const std::filesystem::path& scene) {
+// The world the app would start: the game (empty scene, which must load its level) or a scene
+// file. Null, with the reason in `error`, when the scene or the level was refused.
+std::unique_ptr<engine::World> startWorld(const std::filesystem::path& scene, std::string& error) {
   app::GameConfig config;
   config.dataDir = benchData.dir;
   config.scene = scene;
-  std::string error;
-  return app::startGame(config, error);
+  auto world = app::startGame(config, error);
+  return scene.empty() ? bench::withLevel(std::move(world), error) : std::move(world);
 }
 
 enum SceneKind { kGame, kWing, kCrowd };
 
-std::unique_ptr<engine::World> sceneWorld(SceneKind kind) {
+std::unique_ptr<engine::World> sceneWorld(SceneKind kind, std::string& error) {
   if (kind == kCrowd) {
     auto world = std::make_unique<engine::World>();
     buildScene(*world);
     return world;
   }
-  return startWorld(kind == kWing ? engine::findResourceDir() / "scenes" / "wing.json" : std::filesystem::path());
+  return startWorld(kind == kWing ? engine::findResourceDir() / "scenes" / "wing.json" : std::filesystem::path(), error);
 }
 
 }  // namespace
@@ -161,16 +163,16 @@ std::unique_ptr<engine::World> sceneWorld(SceneKind kind) {
 // Frames per second by the wall clock: input, a game step, drawing and presenting each frame.
 static void BM_RenderWindowFrame(benchmark::State& state) {
   if (!haveDisplay(state)) return;
-  auto world = sceneWorld(static_cast<SceneKind>(state.range(0)));
+  std::string error;
+  auto world = sceneWorld(static_cast<SceneKind>(state.range(0)), error);
   if (!world) {
-    state.SkipWithError("the scene did not load");
+    state.SkipWithError(("the scene did not load: " + error).c_str());
     return;
   }
   host::WindowOptions options;
   options.size = kPhone;
   options.vsync = false;
   options.quality = static_cast<render::Quality>(state.range(1));
-  std::string error;
   auto window = host::Window::open(*world, options, &error);
   if (!window) {
     state.SkipWithError(error.c_str());
@@ -223,11 +225,8 @@ static void BM_FirstFrame(benchmark::State& state) {
   // Seconds from start to the first frame, or a negative number when something failed.
   const auto launch = [&]() -> double {
     const auto start = Clock::now();
-    auto world = startWorld({});
-    if (!world) {
-      error = "the game did not start";
-      return -1.0;
-    }
+    auto world = startWorld({}, error);
+    if (!world) return -1.0;
     host::WindowOptions options;
     options.size = kPhone;
     auto window = host::Window::open(*world, options, &error);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/json_input.h"
@@ -83,6 +86,31 @@ GameObject* fileRoot(GameObject* o) {
   while (o->parent()) o = o->parent();
   return o;
 }
+
+// glibc keeps small freed blocks unmerged in "fast bins" and merges them all in one sweep when a
+// large block is asked for. A file's load makes and frees many small blocks (its parsed text,
+// names, paths) among the large ones of its growing lists, so each sweep walked a heap far larger
+// than the cache, and the load's time per object grew with the file's size. While files load,
+// small blocks are merged as they are freed, which keeps that time flat (BM_LoadScene).
+class MergeFreedBlocks {
+ public:
+  MergeFreedBlocks() {
+#if defined(__GLIBC__)
+    if (depth_++ == 0) mallopt(M_MXFAST, 0);
+#endif
+  }
+  ~MergeFreedBlocks() {
+#if defined(__GLIBC__)
+    if (--depth_ == 0) mallopt(M_MXFAST, kFastBinDefault);
+#endif
+  }
+  MergeFreedBlocks(const MergeFreedBlocks&) = delete;
+  MergeFreedBlocks& operator=(const MergeFreedBlocks&) = delete;
+
+ private:
+  static constexpr int kFastBinDefault = 64 * static_cast<int>(sizeof(std::size_t)) / 4;  // glibc's own
+  static inline thread_local int depth_ = 0;
+};
 
 }  // namespace
 
@@ -491,6 +519,7 @@ GameObject* Resources::loadTemplate(std::string_view name) {
 }
 
 std::vector<LoadIssue> Resources::build(const std::filesystem::path& file, std::vector<GameObject*>& roots) {
+  const MergeFreedBlocks merged;
   const std::string fileName = file.string();
   std::string error;
   const auto text = readFileLimited(file, kMaxFileBytes, &error);
@@ -515,6 +544,7 @@ void Resources::destroyAll(const std::vector<GameObject*>& roots) {
 }
 
 std::vector<LoadIssue> Resources::loadScene(const std::filesystem::path& file) {
+  const MergeFreedBlocks merged;
   std::vector<GameObject*> roots;
   auto issues = build(file, roots);
   if (!issues.empty()) {

@@ -181,22 +181,35 @@ void World::onAttached(Component& component) {
 }
 
 void World::adoptIntoScene(const std::vector<GameObject*>& roots) {
-  // One pass over each parent's children, however many roots there are.
-  std::unordered_set<const GameObject*> moving(roots.begin(), roots.end());
-  std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
-  std::unordered_set<GameObject*> parents;
-  for (GameObject* r : roots) parents.insert(r->parent_);
-  for (GameObject* parent : parents) {
-    std::erase_if(parent->children_, [&](std::unique_ptr<GameObject>& c) {
-      if (!moving.count(c.get())) return false;
-      const GameObject* key = c.get();
-      taken.emplace(key, std::move(c));
-      return true;
-    });
+  auto& to = sceneRoot_->children_;
+  to.reserve(to.size() + roots.size());
+  // A file's roots are usually the last children of the shelf they were built on, in order:
+  // moved over as they are, without a table of them.
+  GameObject* shelf = roots.empty() ? nullptr : roots.front()->parent_;
+  bool inOrder = shelf && shelf->children_.size() >= roots.size();
+  const std::size_t first = inOrder ? shelf->children_.size() - roots.size() : 0;
+  for (std::size_t i = 0; i < roots.size() && inOrder; ++i) inOrder = shelf->children_[first + i].get() == roots[i];
+  if (inOrder) {
+    for (std::size_t i = first; i < shelf->children_.size(); ++i) to.push_back(std::move(shelf->children_[i]));
+    shelf->children_.resize(first);
+  } else {
+    // Otherwise one pass over each parent's children, however many roots there are.
+    std::unordered_set<const GameObject*> moving(roots.begin(), roots.end());
+    std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> taken;
+    std::unordered_set<GameObject*> parents;
+    for (GameObject* r : roots) parents.insert(r->parent_);
+    for (GameObject* parent : parents) {
+      std::erase_if(parent->children_, [&](std::unique_ptr<GameObject>& c) {
+        if (!moving.count(c.get())) return false;
+        const GameObject* key = c.get();
+        taken.emplace(key, std::move(c));
+        return true;
+      });
+    }
+    for (GameObject* r : roots) to.push_back(std::move(taken.at(r)));
   }
   for (GameObject* r : roots) {
     r->parent_ = sceneRoot_.get();
-    sceneRoot_->children_.push_back(std::move(taken.at(r)));
     r->refreshActive();
   }
   for (GameObject* r : roots) announceArrival(*r);
