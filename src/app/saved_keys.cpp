@@ -25,13 +25,15 @@ bool numbered(std::string_view key, std::string_view prefix) {
 }
 
 constexpr PrefRule anyInt{};
+constexpr long long kMaxLevel = 1000000;
 
 }  // namespace
 
 std::optional<PrefRule> savedKeyRule(std::string_view key) {
-  // The wallet never holds less than nothing; a fresh game and a level start at 1.
+  // The wallet never holds less than nothing; a fresh game and a level start at 1, and the next
+  // level is always one more (a million levels is far beyond any player).
   if (key == "Coin") return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
-  if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, INT_MAX, false};
+  if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, kMaxLevel, false};
   if (key == engine::Haptics::kSettingKey || key == game::GAInitializer::FirstInitGAPrefKey) return anyInt;
   if (key == engine::Audio::kSoundKey || key == engine::Audio::kMusicKey) return anyInt;
   // The wall-clock stamp of the last save (Unix seconds, written out: an int would end in 2038)
@@ -39,13 +41,18 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   if (key == game::IdleEarnings::kStampKey) return PrefRule{PrefRule::Type::String};
   if (key == game::IdleEarnings::kOfferKey) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (numbered(key, "LevelUpTimes")) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
-  for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager", "lookHR"})
+  // Coins lying on a pile: none is the least there can be.
+  for (std::string_view prefix : {"PlaneMoney", "CheckMoney"})
+    if (numbered(key, prefix)) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
+  for (std::string_view prefix : {"lookManager", "lookHR"})
     if (numbered(key, prefix)) return anyInt;
   // A first step done ("GuideDoneFuel").
   if (key.starts_with("GuideDone") && key.size() > 9) return anyInt;
-  // A zone's coins still to pay ("ori0"), and an upgrade's level ("checker1").
+  // A zone's coins still to pay ("ori0"): nothing left to pay (0 or less) is paid, so a value
+  // below 0 means the same as 0, and the zone's fill bar takes the difference to its price.
   for (const auto& [name, type] : game::BuildTypeNames())
-    if (numbered(key, name)) return anyInt;
+    if (numbered(key, name)) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
+  // An upgrade's level ("checker1"); the upgrade table clamps it to its own levels.
   for (int k = 0; k < game::LevelUpNameCount; ++k)
     if (numbered(key, game::LevelUpNameText(static_cast<game::LevelUpName>(k)))) return anyInt;
   return std::nullopt;

@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
@@ -304,7 +305,17 @@ struct FieldCodec<std::vector<M>> {
     // Sized first: deferred path resolution keeps pointers to the elements.
     const std::size_t n = jsonListSize(j);
     out.assign(n, M{});
-    for (std::size_t i = 0; i < n; ++i) FieldCodec<M>::load(out[i], jsonElement(j, i), ctx);
+    for (std::size_t i = 0; i < n; ++i) {
+      FieldCodec<M>::load(out[i], jsonElement(j, i), ctx);
+      // Lists of numbers (sizes, rates, tables) keep the bound of every list of numbers.
+      if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+        if (!(static_cast<double>(out[i]) >= -kMaxCoordinate && static_cast<double>(out[i]) <= kMaxCoordinate)) {
+          ctx.error("expected a " + typeName() + " each within +-100000, got " + describeJson(j));
+          out.assign(n, M{});
+          return;
+        }
+      }
+    }
   }
   static void copy(std::vector<M>& dst, const std::vector<M>& src, const CloneMap& map) {
     dst.assign(src.size(), M{});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "core/m_coin.h"
@@ -30,12 +31,25 @@ std::string minutesText(std::int64_t seconds) {
   return m >= 60 ? std::to_string(m / 60) + " h " + std::to_string(m % 60) + " min" : std::to_string(m) + " min";
 }
 
+// The saved stamp, when it is a time the game can have written: Unix seconds from 1970 to the
+// end of the year 9999. Anything else (a hand edit, a damaged file) counts as no stamp.
+std::optional<std::int64_t> savedStamp(const engine::PrefsStore& prefs) {
+  constexpr std::int64_t kLastStamp = 253402300799;
+  if (!prefs.hasKey(IdleEarnings::kStampKey)) return std::nullopt;
+  const std::string stamp = prefs.getString(IdleEarnings::kStampKey);
+  std::int64_t saved = 0;
+  const auto [end, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), saved);
+  if (ec != std::errc() || end != stamp.data() + stamp.size() || saved < 0 || saved > kLastStamp) return std::nullopt;
+  return saved;
+}
+
 }  // namespace
 
 IdleEarnings::IdleEarnings() { bindAction("Collect", [this] { Collect(); }); }
 
 int IdleEarnings::RatePerMinute(int wing, int clerkLevel, int workerLevel) const {
-  return entry(clerkPerMinute, wing, clerkLevel) + entry(workerPerMinute, wing, workerLevel);
+  const long long rate = static_cast<long long>(entry(clerkPerMinute, wing, clerkLevel)) + entry(workerPerMinute, wing, workerLevel);
+  return static_cast<int>(std::min<long long>(rate, INT_MAX));
 }
 
 int IdleEarnings::Earned(std::int64_t seconds) const {
@@ -56,12 +70,7 @@ void IdleEarnings::onCreate() {
   if (auto* panel = Panel()) panel->setActive(false);
   const auto now = world().wallSeconds();
   if (!now) return;  // no wall clock (a headless run): nothing counted, nothing stamped
-  if (prefs.hasKey(kStampKey)) {
-    const std::string stamp = prefs.getString(kStampKey);
-    std::int64_t saved = 0;
-    const auto [end, ec] = std::from_chars(stamp.data(), stamp.data() + stamp.size(), saved);
-    if (ec == std::errc() && end == stamp.data() + stamp.size() && *now > saved) away_ = *now - saved;
-  }
+  if (const auto saved = savedStamp(prefs); saved && *now > *saved) away_ = *now - *saved;
   if (away_ >= kMinAway) {
     if (const int earned = Earned(away_); earned > 0)
       prefs.setInt(kOfferKey, static_cast<int>(std::min<long long>(static_cast<long long>(Offer()) + earned, INT_MAX)));
@@ -98,8 +107,13 @@ void IdleEarnings::Collect() {
   prefs.flush();  // the coins and the cleared offer reach the disk together
 }
 
+// The stamp never moves back: with a clock set back (or set ahead once, then back), the latest
+// time ever stamped stays, so each stretch of real time is counted as away at most once.
 void IdleEarnings::Stamp() {
-  if (const auto now = world().wallSeconds()) world().prefs().setString(kStampKey, std::to_string(*now));
+  const auto now = world().wallSeconds();
+  if (!now) return;
+  const auto saved = savedStamp(world().prefs());
+  world().prefs().setString(kStampKey, std::to_string(saved ? std::max(*now, *saved) : *now));
 }
 
 void IdleEarnings::onFrame() {

@@ -4,7 +4,9 @@
 // idle rate, which its clerk and worker levels give from the tables below (a wing with neither
 // earns nothing). Collect adds the coins once: the offer is saved the moment it is made and
 // cleared in the same durable write that adds them, so a kill at any point neither loses nor
-// repeats it. A clock that went backwards counts as no time away; a save without the stamp
+// repeats it. A clock that went backwards counts as no time away, and the stamp never moves back
+// (it keeps the latest time ever stamped), so a clock set ahead and back again pays each stretch
+// of real time at most once; a save without the stamp
 // (from before there was one) offers nothing.
 //
 // Layout: the object carrying this component stays switched on (it stamps the save while the

@@ -181,6 +181,8 @@ TEST_F(LevelFiles, hostile_values_and_shapes_are_refused_with_a_message_naming_t
       {R"({"objects":[{"name":"A","position":[100001,0,0]}]})", "within +-100000"},
       {R"({"objects":[{"name":"A","components":[{"type":"Light","color":[0,0,-3.4e38]}]}]})",
        "Light.color: expected list of 3 numbers within +-100000"},
+      {R"({"objects":[{"name":"A","components":[{"type":"ParticleEmitter","sizes":[1e30,-1e30]}]}]})",
+       "A: ParticleEmitter.sizes: expected a list of float each within +-100000"},
       // A value quoted in a message is cut between characters: 34 letters and then euro signs.
       {R"({"objects":[{"name":"A","components":[{"type":"Probe","count":")" + std::string(34, 'a') +
            "\u20ac\u20ac\u20ac\"}]}]}",

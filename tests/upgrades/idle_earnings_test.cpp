@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -108,6 +109,52 @@ TEST_F(IdleFixture, a_clock_moved_backwards_or_forwards_by_years_pays_nothing_or
   steps(600);
   EXPECT_FALSE(panelShown());
   EXPECT_EQ(world->prefs().getString(IdleEarnings::kStampKey), stamp);
+}
+
+// Moving the clock two hours ahead and back again, collecting each time, pays those two hours
+// once: the stamp keeps the latest time it has seen, and only real time past it counts.
+TEST_F(IdleFixture, a_clock_moved_ahead_and_back_again_pays_each_stretch_of_time_once) {
+  hireAndLeave();
+  const int perMinute = idle().clerkPerMinute[0][1] + idle().workerPerMinute[1][0];
+  std::int64_t realNow = kNow;
+  int paid = 0;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    realNow += 10;  // a few seconds of real time between starts
+    startAt(realNow + 2 * 3600);  // ahead
+    if (panelShown()) {
+      paid += idle().Offer();
+      idle().Collect();
+    }
+    startAt(realNow);  // and back
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(world->prefs().getString(IdleEarnings::kStampKey), std::to_string(realNow + 2 * 3600))
+        << "the stamp never moves back";
+  }
+  EXPECT_EQ(paid, 120 * perMinute) << "two hours paid once";
+  // Real time that passes the latest stamp counts again.
+  startAt(realNow + 2 * 3600 + 10 * 60);
+  EXPECT_EQ(idle().Offer(), 10 * perMinute);
+}
+
+// Stamps and rates the game cannot have written are no time away and no overflow.
+TEST_F(IdleFixture, stamps_and_rates_out_of_range_pay_nothing_wrong) {
+  hireAndLeave();
+  for (const char* stamp : {"-9223372036854775808", "9223372036854775807", "-1", "1e9", " 1800000000", ""}) {
+    SCOPED_TRACE(stamp);
+    world->prefs().setString(IdleEarnings::kStampKey, stamp);
+    world->prefs().flush();
+    startAt(kNow + 3600);
+    EXPECT_EQ(idle().AwaySeconds(), 0);
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(world->prefs().getString(IdleEarnings::kStampKey), std::to_string(kNow + 3600)) << "stamped afresh";
+  }
+  idle().clerkPerMinute = {{INT_MAX}};
+  idle().workerPerMinute = {{INT_MAX}};
+  EXPECT_EQ(idle().RatePerMinute(0, 1, 1), INT_MAX);
+  LevelUpManager::allLevel[3][0] = 1;
+  LevelUpManager::allLevel[5][0] = 1;
+  EXPECT_EQ(idle().Earned(7200), INT_MAX);
 }
 
 TEST_F(IdleFixture, collect_pays_exactly_once_even_if_the_game_is_killed_right_after) {
