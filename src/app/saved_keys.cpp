@@ -41,10 +41,8 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   if (key == game::IdleEarnings::kStampKey) return PrefRule{PrefRule::Type::String};
   if (key == game::IdleEarnings::kOfferKey) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (numbered(key, "LevelUpTimes")) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
-  // Coins lying on a pile: none is the least there can be.
-  for (std::string_view prefix : {"PlaneMoney", "CheckMoney"})
-    if (numbered(key, prefix)) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
-  for (std::string_view prefix : {"lookManager", "lookHR"})
+  // The piles bound their own counts when they lay them out (SavedPileCount).
+  for (std::string_view prefix : {"PlaneMoney", "CheckMoney", "lookManager", "lookHR"})
     if (numbered(key, prefix)) return anyInt;
   // A first step done ("GuideDoneFuel").
   if (key.starts_with("GuideDone") && key.size() > 9) return anyInt;
