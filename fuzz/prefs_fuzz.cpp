@@ -1,6 +1,7 @@
 // The preferences file. An input is prefs.json, then optionally a line "@@ bak" and its backup.
 // Besides not crashing, the store must keep an unreadable file aside byte for byte, and every
-// value it loaded must read back equal after a flush.
+// value it loaded must read back equal after a flush. The store reads with the game's own key
+// rules (types and ranges), as the game does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <map>
 #include <variant>
 
+#include "app/saved_keys.h"
 #include "fuzz_input.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -63,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   engine::Log log;
   engine::PrefsStore store;
+  store.setKeyRules(&app::savedKeyRule);
   const auto source = store.open(file, log);
   if (source != engine::PrefsStore::Source::Main) {
     check(readAll(scratch.path() / "prefs.json.corrupt-1") == parts.first, "the unreadable main file was not kept aside whole");
@@ -75,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto aside = store.aside();
   check(store.flush(), "flush failed");
   engine::PrefsStore again;
+  again.setKeyRules(&app::savedKeyRule);
   check(again.open(file, log) == engine::PrefsStore::Source::Main, "the flushed file does not load");
   check(same(again.entries(), values), "a value read back different");
   check(same(again.aside(), aside), "a value kept aside read back different");

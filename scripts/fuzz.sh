@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes every kind of outside input the game reads (level files, the preferences file, input
-# scripts, JSON save files, the end-state dump) with libFuzzer under the address and undefined-behaviour sanitizers,
+# scripts, JSON save files, the end-state dump, model files) with libFuzzer under the address and undefined-behaviour sanitizers,
 # all harnesses at once, for SECONDS each (default 600). FUZZ_WORKERS sets the processes per
 # harness (default: the cores shared out, at least 1). Inputs found to crash, hang or leak land
 # in build/fuzz/crashes/<harness>/; copy them into fuzz/regressions/<harness>/ once fixed, so the
@@ -21,13 +21,13 @@ fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-targets=(level prefs script save dump)
+targets=(level prefs script save dump model)
 workers="${FUZZ_WORKERS:-$(( ($(nproc) - 1) / ${#targets[@]} ))}"
 [ "$workers" -ge 1 ] || workers=1
 out=build/fuzz
 mkdir -p "$out/logs"
 
-declare -A seeds=([level]="resources/scenes resources/templates")
+declare -A seeds=([level]="resources/scenes resources/templates" [model]="resources/models")
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t" "$out/crashes/$t"

@@ -79,7 +79,16 @@ struct KeyHash {
            static_cast<std::size_t>(k.z) * 83492791u;
   }
 };
-glm::ivec3 keyOf(glm::vec3 p) { return glm::ivec3(glm::round(p * 1e4f)); }
+// Positions to a tenth of a millimetre; whatever lies beyond an int's reach (or is no number at
+// all) lands on the last key instead of overflowing the conversion.
+glm::ivec3 keyOf(glm::vec3 p) {
+  glm::vec3 q = glm::round(p * 1e4f);
+  for (int i = 0; i < 3; ++i) {
+    if (std::isnan(q[i])) q[i] = 0.0f;
+    q[i] = std::clamp(q[i], -2.0e9f, 2.0e9f);
+  }
+  return glm::ivec3(q);
+}
 
 }  // namespace
 
@@ -332,6 +341,16 @@ void MeshBuilder::finishPart(const std::vector<Tri>& tris) {
       v.color = color;
       corners_.push_back(v);
     }
+    // A transform that flattens the part (a zero scale) or an outline that doubles back leaves
+    // no direction to light: such a triangle is dropped rather than drawn with NaN in it.
+    bool finite = true;
+    for (std::size_t k = corners_.size() - 3; k < corners_.size(); ++k)
+      for (int i = 0; i < 3; ++i)
+        finite = finite && std::isfinite(corners_[k].position[i]) && std::isfinite(corners_[k].normal[i]);
+    if (!finite) {
+      corners_.resize(corners_.size() - 3);
+      continue;
+    }
     if (mirrored) std::swap(corners_[corners_.size() - 1], corners_[corners_.size() - 2]);
   }
 }
@@ -341,7 +360,7 @@ void MeshBuilder::bakeGroundOcclusion(float strength, float reach) {
     const float t = std::clamp(v.position.y / std::max(reach, 1e-3f), 0.0f, 1.0f);
     const float contact = 1.0f - t * t * (3.0f - 2.0f * t);
     const float occ = strength * std::clamp(contact * (1.0f - std::max(v.normal.y, 0.0f)) + 0.5f * std::max(-v.normal.y, 0.0f), 0.0f, 1.0f);
-    const glm::vec3 rgb = glm::vec3(v.color) * (1.0f - occ);
+    const glm::vec3 rgb = glm::vec3(v.color) * (1.0f - (std::isfinite(occ) ? occ : 0.0f));
     v.color = glm::u8vec4(glm::u8vec3(glm::round(rgb)), v.color.a);
   }
 }

@@ -57,6 +57,8 @@ class MeshBuilder {
   void bakeGroundOcclusion(float strength = 0.4f, float reach = 0.6f);
 
   MeshData take();
+  // Triangle corners added so far (three a triangle), before take() merges the shared ones.
+  std::size_t cornerCount() const { return corners_.size(); }
 
  private:
   // Triangles of one part in its own space; finished (placed, normals, colours) together.

@@ -1,12 +1,14 @@
 #include "render/models.h"
 
 #include <cmath>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/files.h"
+#include "platform/json_input.h"
 #include "platform/registry.h"
 
 namespace render {
@@ -30,6 +32,17 @@ const std::set<std::string, std::less<>> kPartKeys = {
 constexpr std::size_t kMaxPoints = 256;
 constexpr int kMaxCount = 64;
 constexpr std::size_t kMaxParts = 512;
+constexpr float kMinScale = 0.001f;
+// Nesting of a model file: the model, its parts, a part, a profile and its points.
+constexpr int kMaxDepth = 8;
+// Triangle corners of a model at full detail, before shared ones merge: the largest shipped
+// model has a fraction of this; the limit stops a file that asks for millions while it is
+// being built, not after.
+constexpr std::size_t kMaxCorners = 393216;
+
+// Builds the model, stopping at the first part copy past `maxCorners`: that part's index in
+// `overPart`, and false.
+bool buildLimited(const ModelDef& def, int detail, std::size_t maxCorners, MeshData& out, std::size_t& overPart);
 
 struct Reader {
   std::string where;  // "file: parts[3]"
@@ -124,6 +137,9 @@ ModelPart readPart(const Json& j, Reader& r) {
   const glm::vec3 position = r.vec<3>(j, "position", glm::vec3(0.0f));
   const glm::vec3 rotation = r.vec<3>(j, "rotation", glm::vec3(0.0f));
   const glm::vec3 scale = r.vec<3>(j, "scale", glm::vec3(1.0f));
+  // A zero scale flattens the part to nothing with no side to light.
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(scale[i]) < kMinScale) r.fail("scale", "each number must be at least 0.001 away from 0, got " + j["scale"].dump());
   part.transform = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(glm::quat(glm::radians(rotation))) *
                    glm::scale(glm::mat4(1.0f), scale);
   const glm::vec4 color = r.vec<4>(j, "color", glm::vec4(1.0f));
@@ -180,12 +196,14 @@ void addPart(MeshBuilder& b, const ModelPart& p) {
 }  // namespace
 
 std::optional<ModelDef> parseModel(const std::string& text, const std::string& fileName, std::string* error) {
-  const Json j = Json::parse(text, nullptr, false);
   const auto fail = [&](const std::string& message) -> std::optional<ModelDef> {
     if (error) *error = fileName + ": " + message;
     return std::nullopt;
   };
-  if (j.is_discarded()) return fail("not valid JSON");
+  std::string why;
+  const auto parsed = engine::parseUntrustedJson(text, kMaxDepth, false, &why);
+  if (!parsed) return fail("not valid JSON (" + why + ")");
+  const Json& j = *parsed;
   if (!j.is_object() || !j.contains("parts") || !j["parts"].is_array()) return fail("expected {\"parts\": [...]}");
   for (const auto& [key, value] : j.items()) {
     if (key != "parts" && key != "comment" && key != "occlusion") return fail(key + ": unknown key (a model takes parts, occlusion, comment)");
@@ -204,25 +222,50 @@ std::optional<ModelDef> parseModel(const std::string& text, const std::string& f
     def.parts.push_back(readPart(j["parts"][i], r));
     if (!r.ok) return std::nullopt;
   }
-  // Refuse what would overflow 16-bit indices at full detail rather than draw it torn.
-  if (buildModel(def, 0).vertices.size() >= 0xFFFF) return fail("too many vertices for one model");
+  // Refuse what would overflow 16-bit indices at full detail rather than draw it torn, and what
+  // would take the memory of a thousand models on the way there.
+  MeshData full;
+  std::size_t over = 0;
+  if (!buildLimited(def, 0, kMaxCorners, full, over))
+    return fail("parts[" + std::to_string(over) + "]: the model is larger than " + std::to_string(kMaxCorners / 3) +
+                " triangles by this part (lower its sides or count)");
+  if (full.vertices.size() >= 0xFFFF)
+    return fail("parts: too many vertices for one model (" + std::to_string(full.vertices.size()) + ", at most 65534)");
   return def;
 }
 
-MeshData buildModel(const ModelDef& def, int detail) {
+namespace {
+
+bool buildLimited(const ModelDef& def, int detail, std::size_t maxCorners, MeshData& out, std::size_t& overPart) {
   MeshBuilder b(detail);
-  for (const ModelPart& p : def.parts) {
+  for (std::size_t i = 0; i < def.parts.size(); ++i) {
+    const ModelPart& p = def.parts[i];
     b.setPaint(p.paint);
     for (int mirror = 0; mirror < (p.mirrorX ? 2 : 1); ++mirror) {
       const glm::mat4 flip = glm::scale(glm::mat4(1.0f), glm::vec3(mirror ? -1.0f : 1.0f, 1.0f, 1.0f));
       for (int k = 0; k < p.count; ++k) {
         b.setTransform(flip * glm::translate(glm::mat4(1.0f), p.step * static_cast<float>(k)) * p.transform);
         addPart(b, p);
+        if (b.cornerCount() > maxCorners) {
+          overPart = i;
+          return false;
+        }
       }
     }
   }
   if (def.occlusion > 0.0f) b.bakeGroundOcclusion(def.occlusion, def.occlusionReach);
-  return b.take();
+  out = b.take();
+  return true;
+}
+
+}  // namespace
+
+MeshData buildModel(const ModelDef& def, int detail) {
+  MeshData out;
+  std::size_t over = 0;
+  // parseModel refused what passes the limit; a model made in code gets what fits.
+  buildLimited(def, detail, SIZE_MAX, out, over);
+  return out;
 }
 
 std::map<std::string, ModelDef, std::less<>> loadModels(const std::filesystem::path& resourceDir,

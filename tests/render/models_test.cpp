@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -65,6 +66,36 @@ TEST(Models, bad_files_are_refused_with_the_file_part_and_field) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_NE(parseError(c.text).find(c.message), std::string::npos) << parseError(c.text);
+  }
+}
+
+// Files that would take the game down on the way to a refusal: nesting past the stack, a
+// build of millions of triangles, a scale that flattens a part into NaN.
+TEST(Models, hostile_files_are_refused_before_they_cost_the_stack_or_the_memory) {
+  const std::string deep = R"({"parts":[)" + std::string(200000, '[') + std::string(200000, ']') + "]}";
+  const std::string deepError = parseError(deep);
+  EXPECT_NE(deepError.find("models/x.json: not valid JSON (nested deeper than"), std::string::npos) << deepError.substr(0, 200);
+
+  std::string huge = R"({"parts":[)";
+  for (int i = 0; i < 512; ++i) huge += std::string(i ? "," : "") + R"({"shape":"sphere","sides":64,"count":64})";
+  huge += "]}";
+  const std::string hugeError = parseError(huge);
+  EXPECT_NE(hugeError.find("models/x.json: parts[0]: the model is larger than"), std::string::npos) << hugeError;
+
+  for (const char* scale : {"[1, 1, 0]", "[0, 1, 1]", "[1, -0.0001, 1]"}) {
+    SCOPED_TRACE(scale);
+    const std::string flat = std::string(R"({"parts":[{"shape":"sphere","scale":)") + scale + "}]}";
+    EXPECT_NE(parseError(flat).find("models/x.json: parts[0].scale: each number must be at least 0.001 away from 0"), std::string::npos)
+        << parseError(flat);
+  }
+  // What the reader still lets through builds finite: an outline that doubles back on itself.
+  const auto folded = render::parseModel(
+      R"({"parts":[{"shape":"extrude","outline":[[0,0],[0,0],[1,0],[1,1]],"bevel":0.1},{"shape":"sphere","radius":0,"scale":[0.001,1000,1]}]})",
+      "models/x.json", nullptr);
+  ASSERT_TRUE(folded);
+  for (int detail = 0; detail < 3; ++detail) {
+    for (const auto& v : render::buildModel(*folded, detail).vertices)
+      for (int i = 0; i < 3; ++i) ASSERT_TRUE(std::isfinite(v.position[i]) && std::isfinite(v.normal[i]));
   }
 }
 
