@@ -97,4 +97,35 @@ TEST(Layers, every_include_keeps_to_its_layer) {
   }
 }
 
+// A new game starts every game static over because each is declared an engine::GameStatic (with
+// its initial value); a plain mutable static would outlive the game it belongs to.
+TEST(Layers, every_mutable_static_of_the_game_resets_with_a_new_game) {
+  const std::regex declaration(R"(\bstatic\s+(inline\s+)?(thread_local\s+)?([^;]*);)");
+  int statics = 0;
+  for (const auto& folder : test::gameFolders()) {
+    for (const auto& e : fs::directory_iterator(fs::path(AIRPORT_SOURCE_DIR) / "src" / folder)) {
+      std::ifstream in(e.path());
+      std::string text;
+      int lineNo = 0;
+      while (std::getline(in, text)) {
+        ++lineNo;
+        text = text.substr(0, text.find("//"));
+        std::smatch m;
+        if (!std::regex_search(text, m, declaration)) continue;
+        const std::string rest = m[3];
+        if (rest.rfind("constexpr", 0) == 0 || rest.rfind("const ", 0) == 0 || rest.rfind("constinit const", 0) == 0) continue;
+        // A function: its parameter list comes before any initialiser.
+        const auto paren = rest.find('(');
+        const auto init = rest.find_first_of("={");
+        if (paren != std::string::npos && (init == std::string::npos || paren < init)) continue;
+        ++statics;
+        EXPECT_TRUE(rest.starts_with("engine::GameStatic<"))
+            << folder << "/" << e.path().filename().string() << ":" << lineNo << ": " << text
+            << "\n  declare it engine::GameStatic<T> name{initial} (platform/game_static.h), so a new game resets it";
+      }
+    }
+  }
+  EXPECT_GT(statics, 20) << "the game's statics were not found";
+}
+
 }  // namespace

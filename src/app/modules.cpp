@@ -1,5 +1,7 @@
 #include "app/modules.h"
 
+#include "platform/game_static.h"
+
 // One row per game folder that holds a module.cpp, written by CMake from the source tree.
 #define AIRPORT_GAME_MODULE(folder) extern const GameModule folder##Module;
 namespace game {
@@ -26,8 +28,6 @@ void registerGameKinds(engine::ComponentRegistry& registry) {
   for (const auto* m : kModules) m->registerKinds(registry);
 }
 
-void resetGameStatics() {
-  for (const auto* m : kModules) m->resetStatics();
-}
+void resetGameStatics() { engine::resetGameStatics(); }
 
 }  // namespace app

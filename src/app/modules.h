@@ -1,7 +1,6 @@
-// The module table: every game subsystem in the order its kinds are registered. Registering the
-// game and resetting its statics both walk this one table, so a subsystem cannot be registered
-// and forgotten at reset. Adding a subsystem: its folder with a module.cpp defining
-// `game::<folder>Module`; the build writes its row.
+// The module table: every game subsystem in the order its kinds are registered. Adding a
+// subsystem: its folder with a module.cpp defining `game::<folder>Module`; the build writes its
+// row.
 #pragma once
 
 #include <span>
@@ -14,7 +13,8 @@ std::span<const game::GameModule* const> gameModules();
 
 // Adds every module's component kinds to a registry.
 void registerGameKinds(engine::ComponentRegistry& registry);
-// Gives every module's statics their start values, so that a new world starts like a new run.
+// Gives every game static its initial value, so that a new world starts like a new run (each is
+// an engine::GameStatic; there is no list of them).
 void resetGameStatics();
 
 }  // namespace app

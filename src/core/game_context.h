@@ -3,17 +3,26 @@
 // The game root sets it at its creation; tests set it for a bare world.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/game_static.h"
 
 namespace game {
 
 struct GameContext {
-  static inline engine::World* world = nullptr;
+  static inline engine::GameStatic<engine::World*> world{nullptr};
 };
 
-inline engine::World& World() { return *GameContext::world; }
+// The world, or a logic_error naming what is missing when the game has none: the game root sets
+// it at its creation, app::startGame before the scene loads, and a new game resets it.
+inline engine::World& World() {
+  if (GameContext::world == nullptr)
+    throw std::logic_error("game::World() was called with no world: no game is running (app::startGame sets it, "
+                           "and so does the game root, M_Main, when it is created)");
+  return *GameContext::world;
+}
 
 // Reads an int from the store; a missing key is first created with `value` and flushed.
 inline int GetOrCreateInt(const char* key, int value) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/game_static.h"
 #include "platform/tween.h"
 
 namespace game {
@@ -13,16 +14,11 @@ class M_Coin {
   static int Coin();
   static void GetCoin(int num);
   // Hears every change of the balance as it is made (the autoplay bot's books); may be empty.
-  static inline std::function<void(int num)> listener;
-
-  static void ResetStatics() {
-    scale = engine::Tween();
-    listener = nullptr;
-  }
+  static inline engine::GameStatic<std::function<void(int num)>> listener;
 
  private:
   static void SetCoin(int value);
-  static inline engine::Tween scale;  // the grow half of the latest pulse
+  static inline engine::GameStatic<engine::Tween> scale;  // the grow half of the latest pulse
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/callback_list.h"
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 
@@ -15,11 +16,11 @@ class M_Level : public engine::Component {
  public:
   std::string levelName;
 
-  static inline int teachCount = 0;
-  static inline int loopCount = 1;
+  static inline engine::GameStatic<int> teachCount{0};
+  static inline engine::GameStatic<int> loopCount{1};
   // Run by NextLevel right after it wipes the store, before the level is rebuilt, so that what
   // the game holds in memory (the upgrade levels) follows the wiped store.
-  static inline CallbackList s_OnStoreWiped;
+  static inline engine::GameStatic<CallbackList> s_OnStoreWiped;
 
   static int Level();
   static void SetLevel(int value);
@@ -37,11 +38,6 @@ class M_Level : public engine::Component {
   engine::GameObject* Instance() const { return insLevel.get(); }
   M_Level();
 
-  static void ResetStatics() {
-    teachCount = 0;
-    loopCount = 1;
-    s_OnStoreWiped.Clear();
-  }
   static void Register(engine::ComponentRegistry& r);
 
  private:

@@ -53,15 +53,6 @@ void M_Main::Shake() {
   World().haptics().selectionPulse();
 }
 
-void M_Main::ResetStatics() {
-  main = nullptr;
-  runTime = 0.0f;
-  shakeing = false;
-  for (CallbackList* l : {&s_OnInitAllFinish, &s_OnApplicationUpdate, &s_OnApplicationLateFrame,
-                          &s_OnApplicationPhysicsStep, &s_OnApplicationImmediateGui, &s_OnApplicationDebugDraw})
-    l->Clear();
-}
-
 void M_Main::Register(engine::ComponentRegistry& r) {
   r.add<M_Main>("M_Main")
       .field("ui", &M_Main::ui, engine::Required)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/callback_list.h"
+#include "platform/game_static.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -18,14 +19,14 @@ class M_Main : public engine::Component {
   engine::Ref<M_Level> level;
   engine::Ref<PrefebNeed> prefeb;
 
-  static inline M_Main* main = nullptr;
-  static inline float runTime = 0.0f;
-  static inline CallbackList s_OnInitAllFinish;
-  static inline CallbackList s_OnApplicationUpdate;
-  static inline CallbackList s_OnApplicationLateFrame;
-  static inline CallbackList s_OnApplicationPhysicsStep;
-  static inline CallbackList s_OnApplicationImmediateGui;
-  static inline CallbackList s_OnApplicationDebugDraw;  // no editor here: never run
+  static inline engine::GameStatic<M_Main*> main{nullptr};
+  static inline engine::GameStatic<float> runTime{0.0f};
+  static inline engine::GameStatic<CallbackList> s_OnInitAllFinish;
+  static inline engine::GameStatic<CallbackList> s_OnApplicationUpdate;
+  static inline engine::GameStatic<CallbackList> s_OnApplicationLateFrame;
+  static inline engine::GameStatic<CallbackList> s_OnApplicationPhysicsStep;
+  static inline engine::GameStatic<CallbackList> s_OnApplicationImmediateGui;
+  static inline engine::GameStatic<CallbackList> s_OnApplicationDebugDraw;  // no editor here: never run
 
   // Requests a haptic pulse; dropped while the gate is closed.
   static void Shake();
@@ -37,14 +38,13 @@ class M_Main : public engine::Component {
   void onPhysicsStep() override;
   void onGui() override;
 
-  static void ResetStatics();
   static void Register(engine::ComponentRegistry& r);
 
  private:
   void InitDelegate();
 
   int shakeInterval = 0;
-  static inline bool shakeing = false;
+  static inline engine::GameStatic<bool> shakeing{false};
 };
 
 }  // namespace game

@@ -1,8 +1,6 @@
 // The game core: the game root and its callback lists, the template holder, levels, the wallet
 // and the HUD with what it shows when money moves.
-#include "core/game_context.h"
 #include "core/game_module.h"
-#include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
@@ -19,14 +17,6 @@ extern const GameModule coreModule{
       M_Level::Register(r);
       UI_Manager::Register(r);
       UI_Feedback::Register(r);
-    },
-    [] {
-      GameContext::world = nullptr;
-      M_Main::ResetStatics();
-      M_Coin::ResetStatics();
-      M_Level::ResetStatics();
-      UI_Manager::ResetStatics();
-      UI_Feedback::ResetStatics();
     },
 };
 

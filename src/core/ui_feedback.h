@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/game_static.h"
 #include "platform/particles.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
@@ -36,7 +37,7 @@ class UI_Feedback : public engine::Component {
   glm::vec4 gainColor{1.0f, 0.82f, 0.25f, 1.0f};   // "+N": money gold
   glm::vec4 spendColor{1.0f, 0.48f, 0.42f, 1.0f};  // "−N"
 
-  static inline UI_Feedback* instance = nullptr;
+  static inline engine::GameStatic<UI_Feedback*> instance{nullptr};
 
   // How long a number rises and fades, and how soon the next piece must come to join it.
   static constexpr float NumberSeconds = 0.8f;
@@ -67,7 +68,6 @@ class UI_Feedback : public engine::Component {
   void onDestroyed() override;
   void onLateFrame() override;
 
-  static void ResetStatics() { instance = nullptr; }
   static void Register(engine::ComponentRegistry& r);
 
  private:

@@ -66,15 +66,6 @@ engine::LifeRef UI_Manager::CoinIconLife() {
   return t->gameObject().child(0)->lifeRef();
 }
 
-void UI_Manager::ResetStatics() {
-  CoinText = nullptr;
-  CoinBGImg = nullptr;
-  InUI = false;
-  target = countFrom = shown = 0;
-  shownOnce = counting = false;
-  countTime = 0.0f;
-}
-
 void UI_Manager::Register(engine::ComponentRegistry& r) {
   r.add<UI_Manager>("UI_Manager")
       .field("UI_Control", &UI_Manager::UI_Control, engine::Required)

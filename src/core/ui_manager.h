@@ -3,6 +3,7 @@
 // controls that a press is on the UI.
 #pragma once
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 
@@ -17,9 +18,9 @@ class UI_Manager : public engine::Component {
   engine::Ref<engine::UiRect> coinBGImg;
   engine::Ref<engine::Text> levelText;
 
-  static inline engine::Ref<engine::Text> CoinText;
-  static inline engine::Ref<engine::UiRect> CoinBGImg;
-  static inline bool InUI = false;
+  static inline engine::GameStatic<engine::Ref<engine::Text>> CoinText;
+  static inline engine::GameStatic<engine::Ref<engine::UiRect>> CoinBGImg;
+  static inline engine::GameStatic<bool> InUI{false};
 
   void Init();
   // Shows a balance and sizes the coin background to the digits shown. The first balance shows
@@ -39,14 +40,13 @@ class UI_Manager : public engine::Component {
 
   void onFrame() override;
 
-  static void ResetStatics();
   static void Register(engine::ComponentRegistry& r);
 
  private:
   static void Show(int value);
-  static inline int target = 0, countFrom = 0, shown = 0;
-  static inline bool shownOnce = false, counting = false;
-  static inline float countTime = 0.0f;
+  static inline engine::GameStatic<int> target{0}, countFrom{0}, shown{0};
+  static inline engine::GameStatic<bool> shownOnce{false}, counting{false};
+  static inline engine::GameStatic<float> countTime{0.0f};
 };
 
 }  // namespace game

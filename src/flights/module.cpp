@@ -16,7 +16,6 @@ extern const GameModule flightsModule{
       DepartureBoard::Register(r);
       PlayerWantFly::Register(r);
     },
-    [] {},
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 
 #include "guidance/wing_parts.h"
+#include "platform/game_static.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -34,7 +35,7 @@ class GuideChoice : public engine::Component {
   std::vector<engine::Ref<engine::GameObject>> wings;  // level data: the wings it reads
   engine::Ref<Target> guide;                           // level data: the guide pointer whose queue goes first
 
-  static inline GuideChoice* instance = nullptr;
+  static inline engine::GameStatic<GuideChoice*> instance{nullptr};
 
   // The choice made last, Kind::none while the guide's queue is not empty.
   const Pick& Current() const { return pick_; }
@@ -46,7 +47,6 @@ class GuideChoice : public engine::Component {
   void onFrame() override;
   void onDestroyed() override;
 
-  static void ResetStatics() { instance = nullptr; }
   static void Register(engine::ComponentRegistry& r);
 
  private:

@@ -24,7 +24,6 @@ extern const GameModule guidanceModule{
       DragHint::Register(r);
       SpecilGuide::Register(r);
     },
-    [] { GuideChoice::ResetStatics(); },
 };
 
 }  // namespace game

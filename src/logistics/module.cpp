@@ -26,7 +26,6 @@ extern const GameModule logisticsModule{
       AIWorker::Register(r);
       AINormal::Register(r);
     },
-    [] {},
 };
 
 }  // namespace game

@@ -20,7 +20,7 @@ void AICus::Init(int _classNum, int _posNum, CusManager* _cusManager, engine::Ga
   classNum = _classNum;
   posNum = _posNum;
   cusManager = _cusManager;
-  waitChecked = WaitChecked::instance;
+  waitChecked = WaitChecked::instance.get();
 
   gameObject().setPosition(insTrans.position());
   const glm::vec3 target = QueueTarget();

@@ -37,7 +37,7 @@ void CheckedTrigger::onCreate() {
   for (int i = 0; i < saved; ++i) InsMoney(gameObject());
 }
 
-void CheckedTrigger::onFirstFrame() { waitChecked = WaitChecked::instance; }
+void CheckedTrigger::onFirstFrame() { waitChecked = WaitChecked::instance.get(); }
 
 float CheckedTrigger::Threshold() const {
   // A damaged store could hold any level; outside 0..3 the threshold would reach 0 (a check-in

@@ -24,7 +24,6 @@ extern const GameModule passengersModule{
       CheckedTrigger::Register(r);
       OnlyMoneyGet::Register(r);
     },
-    [] { WaitChecked::ResetStatics(); },
 };
 
 }  // namespace game

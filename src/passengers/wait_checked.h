@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -13,7 +14,7 @@ class AICus;
 
 class WaitChecked : public engine::Component {
  public:
-  static inline WaitChecked* instance = nullptr;
+  static inline engine::GameStatic<WaitChecked*> instance{nullptr};
   std::vector<engine::Ref<AICus>> isWaiting;
 
   // Ahead of every default-order component of the level, which may look for the slots.
@@ -25,7 +26,6 @@ class WaitChecked : public engine::Component {
   AICus* Waiting(int classNum) const;
   void SetWaiting(int classNum, AICus* cus);
 
-  static void ResetStatics() { instance = nullptr; }
   static void Register(engine::ComponentRegistry& r);
 };
 

@@ -25,7 +25,7 @@ void CameraBack::onFrame() {
   engine::GameObject* parent = oldTrans.get();
   const glm::vec3 home = (parent ? parent->position() : glm::vec3(0.0f)) + oldSelfPos;
   // The fraction is the elapsed seconds themselves: a fast close-in that lands after a second.
-  const float t = std::clamp(areadyTime, 0.0f, 1.0f);
+  const float t = std::clamp(areadyTime.get(), 0.0f, 1.0f);
   gameObject().setPosition(glm::mix(gameObject().position(), home, t));
   if (backNeedTime <= areadyTime) {
     if (parent) gameObject().setParent(parent, true);

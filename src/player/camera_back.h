@@ -3,6 +3,7 @@
 // player) and is re-attached once the return time has passed.
 #pragma once
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/visual.h"
 
@@ -10,20 +11,16 @@ namespace game {
 
 class CameraBack : public engine::Component {
  public:
-  static inline bool backing = true;
-  static inline float startTime = 0.0f;
-  static inline float backNeedTime = 0.0f;
-  static inline float areadyTime = 0.0f;
+  static inline engine::GameStatic<bool> backing{true};
+  static inline engine::GameStatic<float> startTime{0.0f};
+  static inline engine::GameStatic<float> backNeedTime{0.0f};
+  static inline engine::GameStatic<float> areadyTime{0.0f};
 
   static void BackTrans(float time);
 
   void onCreate() override;
   void onFrame() override;
 
-  static void ResetStatics() {
-    backing = true;
-    startTime = backNeedTime = areadyTime = 0.0f;
-  }
   static void Register(engine::ComponentRegistry& r) { r.add<CameraBack>("CameraBack"); }
 
  private:

@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 #include <vector>
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -23,14 +24,13 @@ class FloorArea : public engine::Component {
   void onCreate() override { areas.push_back(this); }
   ~FloorArea() override;
 
-  static void ResetStatics() { areas.clear(); }
   static void Register(engine::ComponentRegistry& r) {
     r.add<FloorArea>("FloorArea").field("margin", &FloorArea::margin);
   }
 
  private:
   static bool OnFloor(glm::vec3 p);
-  static inline std::vector<FloorArea*> areas;  // the created ones, until destroyed
+  static inline engine::GameStatic<std::vector<FloorArea*>> areas;  // the created ones, until destroyed
 };
 
 }  // namespace game

@@ -20,12 +20,6 @@ extern const GameModule playerModule{
       UILookAtCamera::Register(r);
       FloorArea::Register(r);
     },
-    [] {
-      UI_Control::ResetStatics();
-      PlayerMove::ResetStatics();
-      CameraBack::ResetStatics();
-      FloorArea::ResetStatics();
-    },
 };
 
 }  // namespace game

@@ -12,6 +12,7 @@
 
 #include "guidance/target.h"
 #include "platform/animator.h"
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -21,7 +22,7 @@ namespace game {
 
 class PlayerMove : public engine::Component {
  public:
-  static inline PlayerMove* playerMove = nullptr;
+  static inline engine::GameStatic<PlayerMove*> playerMove{nullptr};
   static constexpr float MoveSpeed = 0.08f;  // world units per physics step at full stick
 
   engine::Ref<Target> target;  // the guide pointer
@@ -60,7 +61,6 @@ class PlayerMove : public engine::Component {
     if (playerMove == this) playerMove = nullptr;
   }
 
-  static void ResetStatics() { playerMove = nullptr; }
   static void Register(engine::ComponentRegistry& r);
 
  private:

@@ -6,6 +6,7 @@
 // shares the HUD canvas's local frame.
 #pragma once
 
+#include "platform/game_static.h"
 #include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
@@ -15,8 +16,8 @@ namespace game {
 
 class UI_Control : public engine::Component {
  public:
-  static inline UI_Control* ui_Control = nullptr;
-  static inline float speed = 0.0f;
+  static inline engine::GameStatic<UI_Control*> ui_Control{nullptr};
+  static inline engine::GameStatic<float> speed{0.0f};
 
   glm::vec3 GetDir() const;
   void CloseControl();
@@ -44,10 +45,6 @@ class UI_Control : public engine::Component {
   glm::vec3 RingPosition() const;
   glm::vec3 KnobPosition() const;
 
-  static void ResetStatics() {
-    ui_Control = nullptr;
-    speed = 0.0f;
-  }
   static void Register(engine::ComponentRegistry& r) { r.add<UI_Control>("UI_Control"); }
 
  private:

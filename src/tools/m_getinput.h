@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/game_static.h"
+
 namespace game {
 
 class M_GetInput {
@@ -19,11 +21,10 @@ class M_GetInput {
   // any other path is used unchanged.
   static std::filesystem::path ScreenshotFolderFor(std::string dataPath, const std::string& product,
                                                    const std::string& size);
-  static void ResetStatics() { savedTimeScale = 1.0f; }
 
  private:
   // What O restores before P was ever pressed: normal speed.
-  static inline float savedTimeScale = 1.0f;
+  static inline engine::GameStatic<float> savedTimeScale{1.0f};
 };
 
 }  // namespace game

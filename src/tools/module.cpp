@@ -5,7 +5,6 @@
 #include "tools/awake_another.h"
 #include "tools/bus_control.h"
 #include "tools/ga_initializer.h"
-#include "tools/m_getinput.h"
 #include "tools/screen_shot.h"
 #include "tools/setting_control.h"
 
@@ -21,7 +20,6 @@ extern const GameModule toolsModule{
       BusControl::Register(r);
       ScreenShot::Register(r);
     },
-    [] { M_GetInput::ResetStatics(); },
 };
 
 }  // namespace game

@@ -11,7 +11,6 @@ extern const GameModule unlockingModule{
       NewTrigger::Register(r);
       AllNewTrigger::Register(r);
     },
-    [] { NewTrigger::ResetStatics(); },
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -46,7 +47,7 @@ class NewTrigger : public engine::Component {
   engine::Ref<engine::Text> numText;
 
   int needMoney = 0;
-  static inline Checked check;
+  static inline engine::GameStatic<Checked> check;
 
   void LockTime();
   void GetCoin();
@@ -76,10 +77,6 @@ class NewTrigger : public engine::Component {
   void onTriggerStay(engine::Collider& other) override;
   void onDestroyed() override;
 
-  static void ResetStatics() {
-    check.Clear();
-    rebuilding = 0;
-  }
   static void Register(engine::ComponentRegistry& r);
 
  private:
@@ -105,7 +102,7 @@ class NewTrigger : public engine::Component {
   bool unlocked = false;       // Unlocked has run: a manager or hr zone reached again builds nothing twice
   bool hideAfterPan = false;   // the pad's pan was under way when the zone unlocked
   engine::Tween padScale;
-  static inline int rebuilding = 0;  // inside a first-frame rebuild and the broadcasts it sets off
+  static inline engine::GameStatic<int> rebuilding{0};  // inside a first-frame rebuild and the broadcasts it sets off
 };
 
 }  // namespace game

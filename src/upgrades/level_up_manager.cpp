@@ -57,12 +57,6 @@ void LevelUpManager::DataSave() {
     for (int c = 0; c < static_cast<int>(allLevel[k].size()); ++c) prefs.setInt(Key(k, c), allLevel[k][c]);
 }
 
-void LevelUpManager::ResetStatics() {
-  classAmont = 3;
-  allLevel.clear();
-  levelUpMeedData.clear();
-}
-
 void LevelUpManager::Register(engine::ComponentRegistry& r) { r.add<LevelUpManager>("LevelUpManager"); }
 
 }  // namespace game

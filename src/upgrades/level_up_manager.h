@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "upgrades/level_up_name.h"
 
@@ -15,11 +16,11 @@ namespace game {
 
 class LevelUpManager : public engine::Component {
  public:
-  static inline int classAmont = 3;
+  static inline engine::GameStatic<int> classAmont{3};
   // allLevel[kind][class index]: six arrays in LevelUpName order, one entry per wing.
-  static inline std::vector<std::vector<int>> allLevel;
+  static inline engine::GameStatic<std::vector<std::vector<int>>> allLevel;
   // levelUpMeedData[class index][kind][level]: the price of the next purchase.
-  static inline std::vector<std::vector<std::vector<int>>> levelUpMeedData;
+  static inline engine::GameStatic<std::vector<std::vector<std::vector<int>>>> levelUpMeedData;
 
   static constexpr int MaxLevel = 3;
 
@@ -38,7 +39,6 @@ class LevelUpManager : public engine::Component {
   int creationOrder() const override { return -2; }
   void onCreate() override;
 
-  static void ResetStatics();
   static void Register(engine::ComponentRegistry& r);
 };
 

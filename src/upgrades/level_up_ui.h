@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
 
@@ -20,7 +21,7 @@ class LevelUpTrigger;
 
 class LevelUpUI : public engine::Component {
  public:
-  static inline LevelUpUI* instance = nullptr;
+  static inline engine::GameStatic<LevelUpUI*> instance{nullptr};
 
   engine::Ref<engine::GameObject> moveControlRoot;
   std::vector<engine::Ref<engine::Button>> managerBtns;
@@ -51,7 +52,6 @@ class LevelUpUI : public engine::Component {
     if (instance == this) instance = nullptr;
   }
 
-  static void ResetStatics() { instance = nullptr; }
   static void Register(engine::ComponentRegistry& r);
 
  private:

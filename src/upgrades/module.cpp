@@ -16,10 +16,6 @@ extern const GameModule upgradesModule{
       LevelUpTrigger::Register(r);
       LevelUpUI::Register(r);
     },
-    [] {
-      LevelUpManager::ResetStatics();
-      LevelUpUI::ResetStatics();
-    },
 };
 
 }  // namespace game
