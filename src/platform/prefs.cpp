@@ -70,11 +70,56 @@ struct Level {
   Sections unknown;  // sections the store does not know
 };
 
+// Keys given more than once in one section, with every value given, by section ("ints",
+// "aside.floats") and key. A JSON reader keeps only the last of them; the store trusts none.
+using Repeats = std::map<std::string, std::map<std::string, nlohmann::json>>;
+
+Repeats repeatedKeys(std::string_view text) {
+  std::map<std::string, std::map<std::string, std::vector<nlohmann::json>>> seen;
+  std::vector<std::string> keys(1);  // keys[d]: the member being read at depth d
+  std::vector<bool> inObject(1, false);  // inObject[d]: depth d holds an object's members
+  auto isSection = [](const std::string& k) { return k == "ints" || k == "floats" || k == "strings"; };
+  auto member = [&](int d, nlohmann::json& value) {
+    if (d == 2 && isSection(keys[1])) seen[keys[1]][keys[2]].push_back(value);
+    else if (d == 3 && keys[1] == "aside" && isSection(keys[2])) seen["aside." + keys[2]][keys[3]].push_back(value);
+  };
+  using Event = nlohmann::json::parse_event_t;
+  auto callback = [&](int depth, Event event, nlohmann::json& parsed) {
+    const auto d = static_cast<std::size_t>(depth);
+    if (keys.size() < d + 2) {
+      keys.resize(d + 2);
+      inObject.resize(d + 2, false);
+    }
+    switch (event) {
+      case Event::object_start: inObject[d + 1] = true; break;
+      case Event::array_start: inObject[d + 1] = false; break;
+      case Event::key: keys[d] = parsed.get<std::string>(); break;
+      case Event::value:
+      case Event::object_end:
+      case Event::array_end:
+        if (inObject[d]) member(depth, parsed);
+        break;
+    }
+    return true;
+  };
+  Repeats out;
+  try {
+    (void)nlohmann::json::parse(text, callback, false);
+  } catch (const std::exception&) {
+    return out;  // the text parsed once already; this is only a guard
+  }
+  for (auto& [section, byKey] : seen) {
+    for (auto& [key, values] : byKey)
+      if (values.size() > 1) out[section][key] = nlohmann::json(std::move(values));
+  }
+  return out;
+}
+
 // Reads the sections of `doc` into `out`, one key at a time: a value its section cannot hold
 // goes to `out.other` with a note, and the other keys still load. A problem message, or empty,
 // for a shape no key can be read from (a section that is not an object). `prefix` goes before
 // the section names in messages ("aside." for the aside section).
-std::string readSections(const nlohmann::json& doc, const std::string& prefix, Level& out,
+std::string readSections(const nlohmann::json& doc, const std::string& prefix, const Repeats& repeats, Level& out,
                          std::vector<std::string>& notes) {
   enum Kind { Ints, Floats, Strings };
   const char* names[] = {"ints", "floats", "strings"};
@@ -94,8 +139,17 @@ std::string readSections(const nlohmann::json& doc, const std::string& prefix, L
     if (found == doc.end()) continue;
     const nlohmann::json& s = *found;
     if (!s.is_object()) return "field \"" + name + "\" must be an object";
+    const auto repeated = repeats.find(name);
     for (auto it = s.begin(); it != s.end(); ++it) {
       const std::string where = "\"" + name + "\".\"" + it.key() + "\"";
+      if (repeated != repeats.end()) {
+        if (auto r = repeated->second.find(it.key()); r != repeated->second.end()) {
+          notes.push_back(where + " is given " + std::to_string(r->second.size()) + " times (" + jsonText(r->second) +
+                          "): all of them kept in the \"aside\" section, the key reads as absent");
+          out.other[it.key()] = jsonText(r->second);
+          continue;
+        }
+      }
       const nlohmann::json& v = it.value();
       std::optional<PrefValue> value;
       std::string why;
@@ -204,10 +258,13 @@ Parsed parseStore(const std::string& text) {
   constexpr int kMaxDepth = 16;
   std::string error;
   auto parsed = parseUntrustedJson(text, kMaxDepth, false, &error);
+  std::optional<std::string> quoted;
   if (!parsed) {
-    if (auto quoted = quoteNonFiniteNumbers(text)) parsed = parseUntrustedJson(*quoted, kMaxDepth, false, nullptr);
+    quoted = quoteNonFiniteNumbers(text);
+    if (quoted) parsed = parseUntrustedJson(*quoted, kMaxDepth, false, nullptr);
   }
   if (!parsed) return bad("not valid JSON (" + error + ")");
+  const Repeats repeats = repeatedKeys(quoted ? *quoted : text);
   const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return bad("the top level is not a JSON object");
 
@@ -216,10 +273,10 @@ Parsed parseStore(const std::string& text) {
   if (jsonInteger(*version) != kVersion) {
     return bad("field \"version\" must be " + std::to_string(kVersion) + ", found " + version->dump());
   }
-  if (auto problem = readSections(doc, "", out.top, out.notes); !problem.empty()) return bad(problem);
+  if (auto problem = readSections(doc, "", repeats, out.top, out.notes); !problem.empty()) return bad(problem);
   if (auto a = doc.find("aside"); a != doc.end()) {
     if (!a->is_object()) return bad("field \"aside\" must be an object");
-    if (auto problem = readSections(*a, "aside.", out.aside, out.notes); !problem.empty()) return bad(problem);
+    if (auto problem = readSections(*a, "aside.", repeats, out.aside, out.notes); !problem.empty()) return bad(problem);
     if (auto o = a->find("other"); o != a->end()) {
       if (!o->is_object()) return bad("field \"aside.other\" must be an object");
       for (auto it = o->begin(); it != o->end(); ++it) out.aside.other.emplace(it.key(), jsonText(it.value()));
@@ -228,17 +285,25 @@ Parsed parseStore(const std::string& text) {
   return out;
 }
 
+// Adds a member whose key the object does not hold yet (the keys come from a map), without the
+// search of every member before it that the object's own insert makes: with tens of thousands
+// of keys that search made a flush take minutes.
+void appendNew(nlohmann::ordered_json& object, const std::string& key, nlohmann::ordered_json value) {
+  auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+  static_cast<nlohmann::ordered_json::object_t::Container&>(members).emplace_back(key, std::move(value));
+}
+
 nlohmann::ordered_json writeSections(const Values& values) {
   nlohmann::ordered_json ints = nlohmann::ordered_json::object();
   nlohmann::ordered_json floats = nlohmann::ordered_json::object();
   nlohmann::ordered_json strings = nlohmann::ordered_json::object();
   for (const auto& [key, value] : values) {
     if (const int* i = std::get_if<int>(&value)) {
-      ints[key] = *i;
+      appendNew(ints, key, *i);
     } else if (const float* f = std::get_if<float>(&value)) {
-      floats[key] = floatForJson(*f);
+      appendNew(floats, key, floatForJson(*f));
     } else {
-      strings[key] = std::get<std::string>(value);
+      appendNew(strings, key, std::get<std::string>(value));
     }
   }
   nlohmann::ordered_json doc;
@@ -355,9 +420,18 @@ bool PrefsStore::loadFile(const fs::path& file, bool& missing) {
 
 void PrefsStore::applyRules() {
   if (!rules_) return;
+  std::size_t unknown = 0, unknownAside = 0;
   for (auto it = values_.begin(); it != values_.end();) {
     const std::optional<PrefRule> rule = rules_(it->first);
     if (!rule) {
+      // Far more keys than the game ever writes (another program's, a hand edit's) would make
+      // every flush of the session large: past the first kMaxUnknownKeys they wait aside.
+      if (++unknown > kMaxUnknownKeys) {
+        aside_[it->first] = std::move(it->second);
+        it = values_.erase(it);
+        ++unknownAside;
+        continue;
+      }
       ++it;
       continue;
     }
@@ -400,6 +474,11 @@ void PrefsStore::applyRules() {
       markDirty();
     }
     ++it;
+  }
+  if (unknownAside > 0) {
+    note(std::to_string(unknownAside) + " keys the game does not read, past the first " + std::to_string(kMaxUnknownKeys) +
+         ", are kept in the \"aside\" section");
+    markDirty();
   }
 }
 
@@ -531,7 +610,7 @@ std::string PrefsStore::serialize() const {
     nlohmann::ordered_json aside = writeSections(aside_);
     if (!asideOther_.empty()) {
       nlohmann::ordered_json other = nlohmann::ordered_json::object();
-      for (const auto& [key, text] : asideOther_) other[key] = rawJson(text);
+      for (const auto& [key, text] : asideOther_) appendNew(other, key, rawJson(text));
       aside["other"] = std::move(other);
     }
     writeUnknown(aside, asideUnknown_);

@@ -15,7 +15,10 @@
 // of no type) while the key reads as absent. Sections the store does not know are kept as they
 // are. Key rules (setKeyRules) name the type and range the game reads a key with: a value of
 // another type is converted when that is exact (30.0 for an int), else set aside like the
-// above, and an out-of-range int is set aside or clamped, each with a log line naming the key.
+// above, and an out-of-range int is set aside or clamped, each with a log line naming the key;
+// past kMaxUnknownKeys keys no rule knows, the rest are set aside with one line. A key given
+// twice in one section ({"Coin":555000,"Coin":1}) is trusted in neither: both values are kept
+// aside as a list and the key reads as absent.
 // A value found under its key with another type than the game reads it as (an int saved among
 // the floats) and no rule for the key is logged when read; when a write then replaces it, the
 // old value is logged and kept aside rather than lost.
@@ -57,6 +60,8 @@ class PrefsStore {
   static constexpr const char* kFileName = "prefs.json";
   // A larger file is treated as unreadable (kept aside, the backup used).
   static constexpr std::size_t kMaxFileBytes = 4u << 20;
+  // Keys no rule knows that a file may bring (past them, the rest is kept aside).
+  static constexpr std::size_t kMaxUnknownKeys = 10000;
 
   // Where open() found the values it started with.
   enum class Source { Main, Backup, Empty };

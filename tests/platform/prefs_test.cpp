@@ -484,6 +484,27 @@ TEST_P(Prefs, a_key_in_two_sections_keeps_the_first_and_sets_the_other_aside) {
   EXPECT_TRUE(logHas("repeats a key of another section")) << logText();
 }
 
+// A key given twice in one section: a JSON reader keeps the last, which may be the damage.
+// Neither is trusted; both wait aside, and the flushed file keeps them.
+TEST_P(Prefs, a_key_given_twice_in_one_section_reads_as_absent_with_both_values_aside) {
+  writeBytes(file(), R"({"version":1,"ints":{"Coin":555000,"Level":3,"Coin":1},"aside":{"floats":{"v":1.5,"v":2.5}}})");
+  PrefsStore store;
+  EXPECT_EQ(store.open(file(), log, storage()), PrefsStore::Source::Main);
+  EXPECT_FALSE(store.hasKey("Coin"));
+  EXPECT_EQ(store.getInt("Coin", 1000), 1000);
+  EXPECT_EQ(store.getInt("Level"), 3);
+  EXPECT_EQ(store.asideOther().at("Coin"), "[555000,1]");
+  EXPECT_EQ(store.asideOther().at("v"), "[1.5,2.5]");
+  EXPECT_TRUE(logHas("\"ints\".\"Coin\" is given 2 times ([555000,1])")) << logText();
+  EXPECT_TRUE(store.dirty());
+  ASSERT_TRUE(store.flush());
+  PrefsStore again;
+  engine::Log quiet;
+  again.open(file(), quiet, storage());
+  EXPECT_EQ(again.asideOther().at("Coin"), "[555000,1]");
+  EXPECT_EQ(again.getInt("Level"), 3);
+}
+
 // Rules in the shape the game gives them: "Coin" clamps to 0.., "Level" reads 1.., "ori0" is
 // an int and "vol" a float.
 std::optional<engine::PrefRule> testRules(std::string_view key) {
@@ -539,6 +560,24 @@ TEST_P(Prefs, key_rules_convert_exact_values_and_set_the_rest_aside) {
     EXPECT_TRUE(store.dirty()) << "the file learns what was set aside";
     ASSERT_TRUE(store.flush());
   }
+}
+
+// A file of more keys than the game ever writes keeps the first ten thousand no rule knows
+// and sets the rest aside with one line, losing none.
+TEST_P(Prefs, keys_past_the_unknown_key_limit_wait_aside) {
+  std::string text = R"({"version":1,"ints":{"Coin":7)";
+  const std::size_t n = PrefsStore::kMaxUnknownKeys + 5;
+  for (std::size_t i = 0; i < n; ++i) text += ",\"k" + std::to_string(100000 + i) + "\":" + std::to_string(i);
+  writeBytes(file(), text + "}}");
+  PrefsStore store;
+  store.setKeyRules(&testRules);
+  store.open(file(), log, storage());
+  EXPECT_EQ(store.entries().size(), PrefsStore::kMaxUnknownKeys + 1);
+  EXPECT_EQ(store.getInt("Coin"), 7);
+  EXPECT_EQ(store.aside().size(), 5u);
+  EXPECT_EQ(store.aside().count("k" + std::to_string(100000 + n - 1)), 1u);
+  EXPECT_TRUE(logHas("5 keys the game does not read, past the first 10000, are kept in the \"aside\" section")) << log.lines().back();
+  ASSERT_TRUE(store.flush());
 }
 
 TEST_P(Prefs, a_second_corruption_never_overwrites_an_earlier_corrupt_copy) {
