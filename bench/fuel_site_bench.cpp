@@ -31,7 +31,7 @@ static void BM_FuelSiteFrame(benchmark::State& state) {
   }
   for (auto kind : {game::LevelUpName::oilSpeed, game::LevelUpName::oilCapacity, game::LevelUpName::carrier,
                     game::LevelUpName::capacity})
-    game::LevelUpManager::allLevel[static_cast<int>(kind)][0] = 3;
+    game::LevelUpManager::SetLevel(kind, 0, 3);
   // A minute of play: the piles fill and the worker is on its rounds.
   for (int i = 0; i < 3600; ++i) world->step();
   if (!bench::anyActive<game::Conveyor>(*game::M_Main::main->level->Instance())) {

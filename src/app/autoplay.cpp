@@ -65,29 +65,11 @@ std::vector<engine::Button*> buyable() {
   std::vector<engine::Button*> out;
   game::LevelUpUI* ui = game::LevelUpUI::instance;
   if (!ui || !ui->IsOpen()) return out;
-  for (int k = 0; k < 6; ++k) {
-    engine::Button* b = ui->ButtonOf(k);
+  for (const auto& kind : game::kLevelUpKinds) {
+    engine::Button* b = ui->ButtonOf(kind.name);
     if (b && b->interactable && b->gameObject().activeInHierarchy()) out.push_back(b);
   }
   return out;
-}
-
-// The price of the cheapest upgrade a shop still sells, or -1 when it has sold them all. The
-// carry capacity is one level for the whole airport, priced from wing 0's table.
-int cheapestUpgrade(const game::LevelUpTrigger& shop) {
-  const auto& prices = game::LevelUpManager::levelUpMeedData;
-  int best = -1;
-  for (int b = 0; b < 3; ++b) {
-    const int kind = static_cast<int>(shop.type) * 3 + b;
-    const int cls = kind == static_cast<int>(game::LevelUpName::capacity) ? 0 : shop.classNum;
-    const int level = game::LevelUpManager::Level(static_cast<game::LevelUpName>(kind), cls);
-    if (cls < 0 || cls >= static_cast<int>(prices.size()) || kind < 0 || kind >= static_cast<int>(prices[cls].size()))
-      continue;
-    const auto& table = prices[cls][kind];
-    if (level < 0 || level >= static_cast<int>(table.size())) continue;
-    best = best < 0 ? table[level] : std::min(best, table[level]);
-  }
-  return best;
 }
 
 bool payable(const NewTrigger& z) {
@@ -414,7 +396,7 @@ void Autoplay::offerShops(Chooser& choose, int padReserve) {
     if (!shop.gameObject().activeInHierarchy()) return;
     const std::string name = "shop " + std::to_string(shop.classNum) + "/" + std::to_string(static_cast<int>(shop.type));
     if (auto it = shopsEmpty_.find(name); it != shopsEmpty_.end() && world_->time() < it->second) return;
-    const int price = cheapestUpgrade(shop);
+    const int price = game::LevelUpManager::CheapestUpgrade(shop.type, shop.classNum);
     if (price < 0 || price > wallet) return;
     if (padReserve > 0 && wallet - price < padReserve && price * 3 > padReserve) return;
     engine::Ref<game::LevelUpTrigger> ref(shop);

@@ -51,8 +51,8 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   for (const auto& [name, type] : game::BuildTypeNames())
     if (numbered(key, name)) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   // An upgrade's level ("checker1"); the upgrade table clamps it to its own levels.
-  for (int k = 0; k < game::LevelUpNameCount; ++k)
-    if (numbered(key, game::LevelUpNameText(static_cast<game::LevelUpName>(k)))) return anyInt;
+  for (const auto& kind : game::kLevelUpKinds)
+    if (numbered(key, kind.key)) return anyInt;
   return std::nullopt;
 }
 

@@ -18,20 +18,7 @@
 namespace game {
 
 int CheapestUpgrade(int shopType, int classNum) {
-  const auto& prices = LevelUpManager::levelUpMeedData;
-  int best = -1;
-  for (int b = 0; b < 3; ++b) {
-    const int kind = shopType * 3 + b;
-    // The carry capacity is one level for the whole airport, priced from wing 0's table.
-    const int cls = kind == static_cast<int>(LevelUpName::capacity) ? 0 : classNum;
-    if (cls < 0 || cls >= static_cast<int>(prices.size()) || kind < 0 || kind >= static_cast<int>(prices[cls].size()))
-      continue;
-    const int level = LevelUpManager::Level(static_cast<LevelUpName>(kind), cls);
-    const auto& table = prices[static_cast<std::size_t>(cls)][static_cast<std::size_t>(kind)];
-    if (level < 0 || level >= static_cast<int>(table.size())) continue;
-    best = best < 0 ? table[static_cast<std::size_t>(level)] : std::min(best, table[static_cast<std::size_t>(level)]);
-  }
-  return best;
+  return LevelUpManager::CheapestUpgrade(static_cast<LevelUpType>(shopType), classNum);
 }
 
 namespace {

@@ -42,7 +42,7 @@ void CheckedTrigger::onFirstFrame() { waitChecked = WaitChecked::instance.get();
 float CheckedTrigger::Threshold() const {
   // A damaged store could hold any level; outside 0..3 the threshold would reach 0 (a check-in
   // every frame) or below.
-  const int stored = World().prefs().getInt(LevelUpManager::Key(static_cast<int>(LevelUpName::checker), classNum));
+  const int stored = World().prefs().getInt(LevelUpManager::Key(LevelUpName::checker, classNum));
   return ThresholdAt(std::clamp(stored, 0, LevelUpManager::MaxLevel));
 }
 

@@ -1,5 +1,10 @@
 #include "upgrades/class_level_up_need_data.h"
 
+#include <iterator>
+#include <utility>
+
+#include "upgrades/level_up_name.h"
+
 namespace game {
 
 namespace {
@@ -26,8 +31,13 @@ void ClassLevelUpNeedData::Init(int classNum) {
 }
 
 void ClassLevelUpNeedData::AddList() {
-  for (const Prices* p : {&oilSpeed, &cusPay, &planeSpeed, &checker, &capacity, &carrier})
-    levelUpMeedData.push_back(*p);
+  // Each kind's list by name, set in at its row of the kinds table.
+  const std::pair<LevelUpName, const Prices*> lists[] = {
+      {LevelUpName::oilSpeed, &oilSpeed}, {LevelUpName::oilCapacity, &cusPay}, {LevelUpName::planeSpeed, &planeSpeed},
+      {LevelUpName::checker, &checker},   {LevelUpName::capacity, &capacity},  {LevelUpName::carrier, &carrier}};
+  static_assert(std::size(lists) == kLevelUpKinds.size(), "a price list for every kind");
+  levelUpMeedData.assign(kLevelUpKinds.size(), {});
+  for (const auto& [kind, list] : lists) levelUpMeedData[static_cast<std::size_t>(kind)] = *list;
 }
 
 }  // namespace game

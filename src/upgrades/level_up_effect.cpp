@@ -42,16 +42,9 @@ std::string valueAt(LevelUpName kind, int level) {
 }  // namespace
 
 std::string UpgradeEffect(int kind, int level, int maxLevel) {
-  if (kind < 0 || kind >= LevelUpNameCount) return "";
+  if (!IsLevelUpName(kind)) return "";
   const auto k = static_cast<LevelUpName>(kind);
-  static const struct {
-    const char* what;
-    const char* unit;
-  } kTexts[LevelUpNameCount] = {
-      {"A barrel every", " s"}, {"Barrels held", ""}, {"Flight time", " s"},
-      {"Clerk, a passenger", " s"}, {"Barrels carried", ""}, {"Worker carries", ""},
-  };
-  const auto& t = kTexts[kind];
+  const LevelUpKind& t = LevelUpKindOf(k);
   const auto shown = [&](int l) {
     const std::string v = valueAt(k, l);
     return v.empty() ? std::string("none") : v + t.unit;

@@ -8,14 +8,41 @@
 
 namespace game {
 
-std::string LevelUpManager::Key(int kind, int classNum) {
-  return std::string(LevelUpNameText(static_cast<LevelUpName>(kind))) + std::to_string(classNum);
+std::string LevelUpManager::Key(LevelUpName kind, int classNum) {
+  return std::string(LevelUpNameText(kind)) + std::to_string(classNum);
 }
 
 int LevelUpManager::Level(LevelUpName kind, int classNum) {
   const auto k = static_cast<std::size_t>(kind);
   if (k >= allLevel.size() || classNum < 0 || static_cast<std::size_t>(classNum) >= allLevel[k].size()) return 0;
   return allLevel[k][static_cast<std::size_t>(classNum)];
+}
+
+void LevelUpManager::SetLevel(LevelUpName kind, int classNum, int level) {
+  const auto k = static_cast<std::size_t>(kind);
+  if (k < allLevel.size() && classNum >= 0 && static_cast<std::size_t>(classNum) < allLevel[k].size())
+    allLevel[k][static_cast<std::size_t>(classNum)] = level;
+}
+
+const std::vector<int>* LevelUpManager::Prices(LevelUpName kind, int classNum) {
+  const int wing = LevelUpClass(kind, classNum);
+  const auto k = static_cast<std::size_t>(kind);
+  if (wing < 0 || static_cast<std::size_t>(wing) >= levelUpMeedData.size() || k >= levelUpMeedData[wing].size())
+    return nullptr;
+  return &levelUpMeedData[static_cast<std::size_t>(wing)][k];
+}
+
+int LevelUpManager::CheapestUpgrade(LevelUpType shop, int classNum) {
+  int best = -1;
+  for (const auto& kind : kLevelUpKinds) {
+    if (kind.shop != shop) continue;
+    const std::vector<int>* prices = Prices(kind.name, classNum);
+    const int level = Level(kind.name, LevelUpClass(kind.name, classNum));
+    if (!prices || level < 0 || level >= static_cast<int>(prices->size())) continue;
+    const int price = (*prices)[static_cast<std::size_t>(level)];
+    best = best < 0 ? price : std::min(best, price);
+  }
+  return best;
 }
 
 void LevelUpManager::onCreate() {
@@ -38,7 +65,7 @@ void LevelUpManager::DataLoad() {
   auto& prefs = World().prefs();
   for (int k = 0; k < static_cast<int>(allLevel.size()); ++k) {
     for (int c = 0; c < static_cast<int>(allLevel[k].size()); ++c) {
-      const std::string key = Key(k, c);
+      const std::string key = Key(static_cast<LevelUpName>(k), c);
       if (!prefs.hasKey(key)) prefs.setInt(key, 0);
       const int stored = prefs.getInt(key);
       const int level = std::clamp(stored, 0, MaxLevel);
@@ -54,7 +81,7 @@ void LevelUpManager::DataLoad() {
 void LevelUpManager::DataSave() {
   auto& prefs = World().prefs();
   for (int k = 0; k < static_cast<int>(allLevel.size()); ++k)
-    for (int c = 0; c < static_cast<int>(allLevel[k].size()); ++c) prefs.setInt(Key(k, c), allLevel[k][c]);
+    for (int c = 0; c < static_cast<int>(allLevel[k].size()); ++c) prefs.setInt(Key(static_cast<LevelUpName>(k), c), allLevel[k][c]);
 }
 
 void LevelUpManager::Register(engine::ComponentRegistry& r) { r.add<LevelUpManager>("LevelUpManager"); }

@@ -25,9 +25,19 @@ class LevelUpManager : public engine::Component {
   static constexpr int MaxLevel = 3;
 
   // The stored key of a kind in a wing: "oilSpeed0" ... "carrier2".
-  static std::string Key(int kind, int classNum);
+  static std::string Key(LevelUpName kind, int classNum);
   // allLevel[kind][classNum], or 0 while the table is not loaded or the cell does not exist.
   static int Level(LevelUpName kind, int classNum);
+  // Sets allLevel[kind][classNum] in memory only, nothing saved (a cell that does not exist is
+  // left alone): what a test arranges before it plays. The game changes levels through
+  // Extend::ChangeValue, which saves.
+  static void SetLevel(LevelUpName kind, int classNum, int level);
+  // The prices of a kind's purchases as wing classNum is charged them (an airport-wide kind from
+  // wing 0's table), or null while the tables are not loaded or for a wing that has none.
+  static const std::vector<int>* Prices(LevelUpName kind, int classNum);
+  // The price of the cheapest purchase a shop of wing classNum still sells, -1 when it has sold
+  // everything.
+  static int CheapestUpgrade(LevelUpType shop, int classNum);
 
   // Writes all 18 levels to the store, kinds in order, wings in order within a kind; no flush.
   static void DataSave();

@@ -1,5 +1,5 @@
 // The two kinds of upgrade shop. The value is also the shop's panel among the shop panel's
-// children and the first factor of the kinds it sells: kind = type * 3 + button position.
+// children; what each sells, on which card, is in the kinds table (level_up_name.h).
 #pragma once
 
 namespace game {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "core/game_context.h"
 #include "core/m_coin.h"
@@ -16,7 +17,6 @@ namespace game {
 
 namespace {
 
-constexpr int kCapacity = static_cast<int>(LevelUpName::capacity);
 // How far above its resting place a panel waits off screen, in canvas units.
 constexpr float kSlideHeight = 900.0f;
 
@@ -35,23 +35,23 @@ void setActive(engine::GameObject* o, bool on) {
 }  // namespace
 
 const std::vector<int>* LevelUpUI::PriceTable(int k, int c) {
-  const auto& tables = LevelUpManager::levelUpMeedData;
-  const int wing = k == kCapacity ? 0 : c;
-  if (wing < 0 || static_cast<std::size_t>(wing) >= tables.size()) return nullptr;
-  if (k < 0 || static_cast<std::size_t>(k) >= tables[wing].size()) return nullptr;
-  return &tables[wing][k];
+  return IsLevelUpName(k) ? LevelUpManager::Prices(static_cast<LevelUpName>(k), c) : nullptr;
 }
 
 int LevelUpUI::CurrentLevel(int k, int c) {
-  return LevelUpManager::Level(static_cast<LevelUpName>(k), k == kCapacity ? 0 : c);
+  if (!IsLevelUpName(k)) return 0;
+  const auto kind = static_cast<LevelUpName>(k);
+  return LevelUpManager::Level(kind, LevelUpClass(kind, c));
 }
 
 engine::GameObject* LevelUpUI::Panel(int index) const { return childOf(gameObject(), static_cast<std::size_t>(index)); }
 
-engine::Button* LevelUpUI::ButtonOf(int kind) const {
-  const auto& list = kind < 3 ? managerBtns : hrBtns;
-  const std::size_t j = static_cast<std::size_t>(kind % 3);
-  return kind >= 0 && kind < LevelUpNameCount && j < list.size() ? list[j].get() : nullptr;
+engine::Button* LevelUpUI::ButtonOf(LevelUpName kind) const {
+  if (!IsLevelUpName(static_cast<int>(kind))) return nullptr;
+  const LevelUpKind& row = LevelUpKindOf(kind);
+  const auto& list = row.shop == LevelUpType::Manager ? managerBtns : hrBtns;
+  const auto j = static_cast<std::size_t>(row.card);
+  return j < list.size() ? list[j].get() : nullptr;
 }
 
 void LevelUpUI::onCreate() {
@@ -139,7 +139,7 @@ void LevelUpUI::OnUIRefresh() {
   for (int k = 0; k < LevelUpNameCount; ++k) classLevel.push_back(CurrentLevel(k, classNum));
   shownBalance = M_Coin::Coin();
   for (int k = 0; k < LevelUpNameCount; ++k)
-    if (engine::Button* b = ButtonOf(k)) RefreshButton(*b, k);
+    if (engine::Button* b = ButtonOf(static_cast<LevelUpName>(k))) RefreshButton(*b, k);
 }
 
 void LevelUpUI::RefreshButton(engine::Button& button, int k) {
@@ -169,9 +169,11 @@ void LevelUpUI::RefreshButton(engine::Button& button, int k) {
 }
 
 void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
-  if (type < 0 || type > 1 || btnNum < 0 || btnNum > 2) return;
+  if (type < 0 || type > 1) return;
+  const std::optional<LevelUpName> sold = LevelUpSoldAt(static_cast<LevelUpType>(type), btnNum);
+  if (!sold) return;
   const int c = classNum;
-  const int k = type * 3 + btnNum;
+  const int k = static_cast<int>(*sold);
   const std::vector<int>* prices = PriceTable(k, c);
   const int level = classLevel.size() == static_cast<std::size_t>(LevelUpNameCount) ? classLevel[k] : -1;
   // The buttons show what the last refresh saw; the balance may have fallen since (an unlock zone
@@ -193,13 +195,13 @@ void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
   const int times = prefs.getInt(timesKey);
   prefs.setInt(timesKey, times < INT_MAX ? times + 1 : times);
 
-  world().log().write(std::to_string(c) + (k == kCapacity ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
+  world().log().write(std::to_string(c) + (LevelUpKindOf(*sold).airportWide ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
                       std::to_string(level));
   M_Coin::GetCoin(-(*prices)[static_cast<std::size_t>(level)]);
   world().audio().play("purchase");
-  Extend::ChangeValue(LevelUpManager::allLevel, k, k == kCapacity ? 0 : c, level + 1);
+  Extend::ChangeValue(LevelUpManager::allLevel, k, LevelUpClass(*sold, c), level + 1);
   OnUIRefresh();
-  if (engine::Button* card = ButtonOf(k)) UI_Feedback::Bought(card->gameObject());
+  if (engine::Button* card = ButtonOf(*sold)) UI_Feedback::Bought(card->gameObject());
 }
 
 void LevelUpUI::Register(engine::ComponentRegistry& r) {

@@ -14,6 +14,7 @@
 #include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "upgrades/level_up_name.h"
 
 namespace game {
 
@@ -42,8 +43,8 @@ class LevelUpUI : public engine::Component {
   bool IsOpen() const { return open; }
   bool OpenedBy(const LevelUpTrigger* zone) const { return open && openedBy.get() == zone; }
   int ClassNum() const { return classNum; }
-  // The button of a kind (0 to 5), or null.
-  engine::Button* ButtonOf(int kind) const;
+  // The card that sells a kind, or null.
+  engine::Button* ButtonOf(LevelUpName kind) const;
 
   int creationOrder() const override { return -1; }
   void onCreate() override;

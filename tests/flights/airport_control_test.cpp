@@ -25,7 +25,7 @@ class FlightControl : public WingFixture {
     return false;
   }
   void setPlaneSpeed(int level) {
-    LevelUpManager::allLevel[static_cast<int>(LevelUpName::planeSpeed)][0] = level;
+    LevelUpManager::SetLevel(LevelUpName::planeSpeed, 0, level);
   }
   float distanceToSlot(int plane, int s) const { return glm::distance(planeObject(plane).position(), slot(s)); }
   // A bus stop out of service keeps the order it gets: with the stop taken out of service, its

@@ -18,7 +18,7 @@ class DepartureZone : public WingFixture {
     ASSERT_NE(hand, nullptr);
     park = wing->child(8);
   }
-  void setCapacity(int level) { LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][0] = level; }
+  void setCapacity(int level) { LevelUpManager::SetLevel(LevelUpName::capacity, 0, level); }
   void carry(int n) {
     for (int i = 0; i < n; ++i) hand->GetItem(&barrel(player->position()));
     seconds(0.6f);

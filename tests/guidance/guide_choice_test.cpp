@@ -92,7 +92,7 @@ TEST_F(Choice, money_then_a_plane_to_send_then_work_then_what_the_wallet_pays_th
   noWork();
   wing(0).FirstPlane()->oriNum = 0;
   EXPECT_EQ(chosen().kind, K::work);
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::carrier)][0] = 1;
+  LevelUpManager::SetLevel(LevelUpName::carrier, 0, 1);
   EXPECT_EQ(chosen().kind, K::affordable);
 }
 

@@ -38,7 +38,7 @@ class FuelSite : public GameFixture {
   }
 
   static void setLevel(game::LevelUpName kind, int level, int classNum = 0) {
-    game::LevelUpManager::allLevel[static_cast<int>(kind)][classNum] = level;
+    game::LevelUpManager::SetLevel(kind, classNum, level);
   }
 
   // A fresh barrel from the game's template, placed under `holder` (a scene root without one).

@@ -44,13 +44,13 @@ class Stack : public GameFixture {
 
 TEST_F(Stack, capacity_is_two_plus_the_airport_wide_level) {
   for (int level = 0; level <= 3; ++level) {
-    LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][0] = level;
+    LevelUpManager::SetLevel(LevelUpName::capacity, 0, level);
     EXPECT_EQ(PlayerHand::MaxItmeNum(), 2 + level);
   }
   // Other wings' cells of the airport-wide kind never count.
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][0] = 0;
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][1] = 3;
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][2] = 3;
+  LevelUpManager::SetLevel(LevelUpName::capacity, 0, 0);
+  LevelUpManager::SetLevel(LevelUpName::capacity, 1, 3);
+  LevelUpManager::SetLevel(LevelUpName::capacity, 2, 3);
   EXPECT_EQ(PlayerHand::MaxItmeNum(), 2);
   EXPECT_TRUE(hand->CanGet());
   EXPECT_FALSE(hand->CanPut());
@@ -60,7 +60,7 @@ TEST_F(Stack, capacity_is_two_plus_the_airport_wide_level) {
 }
 
 TEST_F(Stack, items_keep_their_world_position_when_taken_and_arc_into_their_slots) {
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][0] = 1;
+  LevelUpManager::SetLevel(LevelUpName::capacity, 0, 1);
   auto& first = barrel({4, 0.2f, 5});
   hand->GetItem(&first);
   EXPECT_LT(glm::distance(first.position(), glm::vec3(4, 0.2f, 5)), 1e-4f);
@@ -76,7 +76,7 @@ TEST_F(Stack, items_keep_their_world_position_when_taken_and_arc_into_their_slot
 }
 
 TEST_F(Stack, taking_the_top_of_three_closes_the_stack_with_straight_moves_after_a_tenth_of_a_second) {
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][0] = 1;
+  LevelUpManager::SetLevel(LevelUpName::capacity, 0, 1);
   fill(3);
   // Knock the bottom barrel out of place to see the layout move it.
   engine::GameObject* bottom = hand->gameObject().child(0);
@@ -126,7 +126,7 @@ TEST_F(Stack, emptying_in_a_loop_returns_each_item_from_the_top) {
 }
 
 TEST_F(Stack, trash_empties_the_stack_at_once_and_destroys_every_item_after_half_a_second) {
-  LevelUpManager::allLevel[static_cast<int>(LevelUpName::capacity)][0] = 1;
+  LevelUpManager::SetLevel(LevelUpName::capacity, 0, 1);
   fill(3);
   std::vector<engine::Ref<engine::GameObject>> items;
   for (int i = 0; i < 3; ++i) items.emplace_back(hand->gameObject().child(static_cast<std::size_t>(i)));

@@ -51,7 +51,7 @@ class Books {
     const auto& prices = game::LevelUpManager::levelUpMeedData;
     for (int cls = 0; cls < static_cast<int>(prices.size()); ++cls)
       for (int kind = 0; kind < static_cast<int>(prices[cls].size()); ++kind)
-        shopPrices_[game::LevelUpManager::Key(kind, cls)] = prices[cls][kind];
+        shopPrices_[game::LevelUpManager::Key(static_cast<game::LevelUpName>(kind), cls)] = prices[cls][kind];
     world.reset();
     app::resetGameStatics();
   }

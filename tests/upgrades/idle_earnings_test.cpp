@@ -65,8 +65,8 @@ TEST_F(IdleFixture, the_rate_table_comes_from_level_data_and_two_hours_away_is_t
   EXPECT_EQ(idle().RatePerMinute(5, 1, 1), 0);  // no such wing
   EXPECT_EQ(idle().Earned(3600), 0) << "nobody is hired on a fresh start";
 
-  LevelUpManager::allLevel[3][0] = 2;  // wing 0's clerk
-  LevelUpManager::allLevel[5][1] = 1;  // wing 1's worker
+  LevelUpManager::SetLevel(LevelUpName::checker, 0, 2);  // wing 0's clerk
+  LevelUpManager::SetLevel(LevelUpName::carrier, 1, 1);  // wing 1's worker
   const int perMinute = c[0][1] + w[1][0];
   EXPECT_EQ(idle().Earned(60), perMinute);
   EXPECT_EQ(idle().Earned(90 * 60), 90 * perMinute);
@@ -152,8 +152,8 @@ TEST_F(IdleFixture, stamps_and_rates_out_of_range_pay_nothing_wrong) {
   idle().clerkPerMinute = {{INT_MAX}};
   idle().workerPerMinute = {{INT_MAX}};
   EXPECT_EQ(idle().RatePerMinute(0, 1, 1), INT_MAX);
-  LevelUpManager::allLevel[3][0] = 1;
-  LevelUpManager::allLevel[5][0] = 1;
+  LevelUpManager::SetLevel(LevelUpName::checker, 0, 1);
+  LevelUpManager::SetLevel(LevelUpName::carrier, 0, 1);
   EXPECT_EQ(idle().Earned(7200), INT_MAX);
 }
 

@@ -40,11 +40,14 @@ class ShopFixture : public GameFixture {
   }
   LevelUpUI& ui() { return *LevelUpUI::instance; }
   void setCoins(int coins) { world->prefs().setInt("Coin", coins); }
-  engine::Button& button(int kind) { return *ui().ButtonOf(kind); }
-  engine::GameObject& child(int kind, int i) { return *button(kind).gameObject().child(static_cast<std::size_t>(i)); }
-  std::string levelText(int kind) { return child(kind, 3).getComponent<engine::Text>()->text; }
-  std::string priceText(int kind) { return child(kind, 2).getComponent<engine::Text>()->text; }
-  bool marker(int kind) { return child(kind, 4).activeSelf(); }
+  engine::Button& button(LevelUpName kind) { return *ui().ButtonOf(kind); }
+  engine::GameObject& child(LevelUpName kind, int i) { return *button(kind).gameObject().child(static_cast<std::size_t>(i)); }
+  std::string levelText(LevelUpName kind) { return child(kind, 3).getComponent<engine::Text>()->text; }
+  std::string priceText(LevelUpName kind) { return child(kind, 2).getComponent<engine::Text>()->text; }
+  bool marker(LevelUpName kind) { return child(kind, 4).activeSelf(); }
+  // Opens the shop that sells a kind in a wing, and clicks its card.
+  void show(int wing, LevelUpName kind) { ui().Show(wing, static_cast<int>(LevelUpKindOf(kind).shop)); }
+  void buy(LevelUpName kind) { ui().LevelUpBtnOnClick(static_cast<int>(LevelUpKindOf(kind).shop), LevelUpKindOf(kind).card); }
   engine::GameObject& panel(int i) { return *ui().gameObject().child(static_cast<std::size_t>(i)); }
   engine::GameObject& shop(const char* name) { return *world->find(std::string("Level1/Airport/Wing0/Shops/") + name); }
   engine::GameObject& player() { return PlayerMove::playerMove->gameObject(); }
@@ -80,15 +83,15 @@ TEST_F(ShopFixture, buttons_show_the_next_level_its_price_and_whether_the_balanc
       {3, 100000, "Max", " ", false},
   };
   for (const auto& c : cases) {
-    LevelUpManager::allLevel[0][0] = c.level;
+    LevelUpManager::SetLevel(LevelUpName::oilSpeed, 0, c.level);
     setCoins(c.coins);
     ui().Show(0, 0);
     SCOPED_TRACE(c.levelLabel + std::string(" with ") + std::to_string(c.coins));
-    EXPECT_EQ(levelText(0), c.levelLabel);
-    EXPECT_EQ(priceText(0), c.price);
-    EXPECT_EQ(child(0, 2).activeSelf(), c.level < 3);
-    EXPECT_EQ(button(0).interactable, c.pressable);
-    EXPECT_EQ(marker(0), c.pressable);
+    EXPECT_EQ(levelText(LevelUpName::oilSpeed), c.levelLabel);
+    EXPECT_EQ(priceText(LevelUpName::oilSpeed), c.price);
+    EXPECT_EQ(child(LevelUpName::oilSpeed, 2).activeSelf(), c.level < 3);
+    EXPECT_EQ(button(LevelUpName::oilSpeed).interactable, c.pressable);
+    EXPECT_EQ(marker(LevelUpName::oilSpeed), c.pressable);
   }
 }
 
@@ -96,20 +99,20 @@ TEST_F(ShopFixture, a_first_purchase_pays_raises_the_level_and_rechecks_every_bu
   begin();
   ASSERT_EQ(M_Coin::Coin(), 1000);
   ui().Show(0, 0);
-  EXPECT_TRUE(button(2).interactable);
-  ui().LevelUpBtnOnClick(0, 2);  // planeSpeed, 500
+  EXPECT_TRUE(button(LevelUpName::planeSpeed).interactable);
+  buy(LevelUpName::planeSpeed);  // 500
   EXPECT_EQ(M_Coin::Coin(), 500);
   EXPECT_EQ(UI_Manager::CoinTarget(), 500) << "the label counts down to it";
-  EXPECT_EQ(LevelUpManager::allLevel[2][0], 1);
+  EXPECT_EQ(LevelUpManager::Level(LevelUpName::planeSpeed, 0), 1);
   EXPECT_EQ(world->prefs().getInt("planeSpeed0"), 1);
-  EXPECT_EQ(levelText(2), "Level2");
-  EXPECT_EQ(priceText(2), "700");
-  EXPECT_FALSE(button(2).interactable);  // 700 is out of reach now
-  EXPECT_TRUE(button(0).interactable);   // 300 still is
+  EXPECT_EQ(levelText(LevelUpName::planeSpeed), "Level2");
+  EXPECT_EQ(priceText(LevelUpName::planeSpeed), "700");
+  EXPECT_FALSE(button(LevelUpName::planeSpeed).interactable);  // 700 is out of reach now
+  EXPECT_TRUE(button(LevelUpName::oilSpeed).interactable);   // 300 still is
   EXPECT_TRUE(panel(0).activeSelf());    // the panel stays open
   EXPECT_EQ(logCount("0 2 0"), 1);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 1);
-  ui().LevelUpBtnOnClick(0, 0);
+  buy(LevelUpName::oilSpeed);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 2);
   EXPECT_EQ(M_Coin::Coin(), 200);
 }
@@ -118,7 +121,7 @@ TEST_F(ShopFixture, the_count_of_purchases_stops_at_the_int_limit) {
   begin();
   world->prefs().setInt("LevelUpTimes0", INT_MAX);
   ui().Show(0, 0);
-  ui().LevelUpBtnOnClick(0, 0);
+  buy(LevelUpName::oilSpeed);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), INT_MAX);
 }
 
@@ -128,7 +131,7 @@ TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
   ui().Show(1, 1);
   ASSERT_EQ(world->prefs().getInt("LevelUpTimes1", -1), 0);  // written by wing 1's shop hint
   ASSERT_EQ(PlayerHand::MaxItmeNum(), 2);
-  ui().LevelUpBtnOnClick(1, 1);
+  buy(LevelUpName::capacity);
   EXPECT_EQ(PlayerHand::MaxItmeNum(), 3);  // the player carries one more at once
   EXPECT_EQ(logCount("1 通用搬运上限4 0"), 1);
   // The purchase count: created with 0 and flushed at the first purchase, then counted.
@@ -140,12 +143,12 @@ TEST_F(ShopFixture, carry_capacity_is_one_level_for_the_whole_airport) {
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
   for (int wing : {0, 1, 2}) {
     ui().Show(wing, 1);
-    EXPECT_EQ(ui().classLevel[4], 1) << wing;
-    EXPECT_EQ(levelText(4), "Level2") << wing;
-    EXPECT_EQ(priceText(4), "1800") << wing;
+    EXPECT_EQ(ui().classLevel[static_cast<std::size_t>(LevelUpName::capacity)], 1) << wing;
+    EXPECT_EQ(levelText(LevelUpName::capacity), "Level2") << wing;
+    EXPECT_EQ(priceText(LevelUpName::capacity), "1800") << wing;
   }
   // Wing 2's own kinds are its own: its clerk is still at its first price there.
-  EXPECT_EQ(priceText(3), "2600");
+  EXPECT_EQ(priceText(LevelUpName::checker), "2600");
 }
 
 namespace {
@@ -167,29 +170,30 @@ TEST_F(ShopFixture, each_purchase_charges_its_wings_next_price_and_takes_effect_
   begin();
   engine::GameObject& level = *M_Main::main->level->Instance();
   const struct {
-    int kind, wing;
+    LevelUpName kind;
+    int wing;
     std::function<float()> effect;  // what the kind raises (or, for times, lowers)
     float after;
   } cases[] = {
-      {0, 1, [&] { return float(ofWing<Conveyor>(level, 1)->CheckMaxInterval()); }, 170.0f},
-      {1, 2, [&] { return float(ofWing<Conveyor>(level, 2)->MaxCount()); }, float(Conveyor::MaxCountAt(1))},
-      {2, 0, [&] { return ofWing<AirportControl>(level, 0)->BackTime(); }, 19.8f},
-      {3, 1, [&] { return float(ofWing<CheckedTrigger>(level, 1)->gameObject().child(3)->activeSelf()); }, 1.0f},
-      {4, 2, [] { return float(PlayerHand::MaxItmeNum()); }, 3.0f},
-      {5, 0, [&] { return float(ofWing<Conveyor>(level, 0)->Site()->child(4)->child(0)->activeSelf()); }, 1.0f},  // hired
+      {LevelUpName::oilSpeed, 1, [&] { return float(ofWing<Conveyor>(level, 1)->CheckMaxInterval()); }, 170.0f},
+      {LevelUpName::oilCapacity, 2, [&] { return float(ofWing<Conveyor>(level, 2)->MaxCount()); }, float(Conveyor::MaxCountAt(1))},
+      {LevelUpName::planeSpeed, 0, [&] { return ofWing<AirportControl>(level, 0)->BackTime(); }, 19.8f},
+      {LevelUpName::checker, 1, [&] { return float(ofWing<CheckedTrigger>(level, 1)->gameObject().child(3)->activeSelf()); }, 1.0f},
+      {LevelUpName::capacity, 2, [] { return float(PlayerHand::MaxItmeNum()); }, 3.0f},
+      {LevelUpName::carrier, 0, [&] { return float(ofWing<Conveyor>(level, 0)->Site()->child(4)->child(0)->activeSelf()); }, 1.0f},  // hired
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("kind " + std::to_string(c.kind) + " in wing " + std::to_string(c.wing));
+    SCOPED_TRACE(std::string(LevelUpNameText(c.kind)) + " in wing " + std::to_string(c.wing));
     setCoins(100000);
-    ui().Show(c.wing, c.kind / 3);
+    show(c.wing, c.kind);
     const int shown = std::stoi(priceText(c.kind));
-    const int table = c.kind == 4 ? 0 : c.wing;
-    EXPECT_EQ(shown, LevelUpManager::levelUpMeedData[table][c.kind][0]);
+    const std::vector<int>& prices = *LevelUpManager::Prices(c.kind, c.wing);
+    EXPECT_EQ(shown, prices[0]);
     const float before = c.effect();
-    ui().LevelUpBtnOnClick(c.kind / 3, c.kind % 3);
+    buy(c.kind);
     steps(1);  // consumers that act on the level do so in their next frame
     EXPECT_EQ(M_Coin::Coin(), 100000 - shown);
-    EXPECT_EQ(priceText(c.kind), std::to_string(LevelUpManager::levelUpMeedData[table][c.kind][1]));
+    EXPECT_EQ(priceText(c.kind), std::to_string(prices[1]));
     EXPECT_NE(c.effect(), before);
     EXPECT_FLOAT_EQ(c.effect(), c.after);
   }
@@ -198,45 +202,45 @@ TEST_F(ShopFixture, each_purchase_charges_its_wings_next_price_and_takes_effect_
 TEST_F(ShopFixture, a_purchase_the_balance_or_the_level_no_longer_allows_charges_and_counts_nothing) {
   begin();
   // Clicked before the panel ever refreshed: no levels known at all.
-  ui().LevelUpBtnOnClick(0, 0);
+  buy(LevelUpName::oilSpeed);
   EXPECT_EQ(M_Coin::Coin(), 1000);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
 
   ui().Show(0, 0);
-  ASSERT_TRUE(button(2).interactable);
+  ASSERT_TRUE(button(LevelUpName::planeSpeed).interactable);
   M_Coin::GetCoin(-600);  // an unlock zone took coins; the panel has not refreshed yet
-  ASSERT_TRUE(button(2).interactable);
-  ui().LevelUpBtnOnClick(0, 2);
+  ASSERT_TRUE(button(LevelUpName::planeSpeed).interactable);
+  buy(LevelUpName::planeSpeed);
   EXPECT_EQ(M_Coin::Coin(), 400);
-  EXPECT_EQ(LevelUpManager::allLevel[2][0], 0);
+  EXPECT_EQ(LevelUpManager::Level(LevelUpName::planeSpeed, 0), 0);
   EXPECT_EQ(world->prefs().getInt("LevelUpTimes0"), 0);
   EXPECT_EQ(logCount("0 2 0"), 0);
-  EXPECT_FALSE(button(2).interactable);  // and the panel shows the truth again
+  EXPECT_FALSE(button(LevelUpName::planeSpeed).interactable);  // and the panel shows the truth again
 
   // A level that went up since the refresh is not bought at the old price.
   setCoins(5000);
   ui().OnUIRefresh();
   Extend::ChangeValue(LevelUpManager::allLevel, 0, 0, 3);
-  ui().LevelUpBtnOnClick(0, 0);
+  buy(LevelUpName::oilSpeed);
   EXPECT_EQ(M_Coin::Coin(), 5000);
-  EXPECT_EQ(LevelUpManager::allLevel[0][0], 3);
-  EXPECT_EQ(levelText(0), "Max");
+  EXPECT_EQ(LevelUpManager::Level(LevelUpName::oilSpeed, 0), 3);
+  EXPECT_EQ(levelText(LevelUpName::oilSpeed), "Max");
 }
 
 TEST_F(ShopFixture, the_open_panel_follows_the_balance_without_changing_prices) {
   begin();
   setCoins(250);
   ui().Show(0, 0);
-  EXPECT_FALSE(button(0).interactable);
+  EXPECT_FALSE(button(LevelUpName::oilSpeed).interactable);
   M_Coin::GetCoin(50);  // a money pile paid out
   steps(1);
-  EXPECT_TRUE(button(0).interactable);
-  EXPECT_TRUE(marker(0));
-  EXPECT_EQ(priceText(0), "300");
+  EXPECT_TRUE(button(LevelUpName::oilSpeed).interactable);
+  EXPECT_TRUE(marker(LevelUpName::oilSpeed));
+  EXPECT_EQ(priceText(LevelUpName::oilSpeed), "300");
   ui().CloseUI();
   M_Coin::GetCoin(-200);
   steps(1);
-  EXPECT_TRUE(button(0).interactable);  // a closed panel is left alone until it opens again
+  EXPECT_TRUE(button(LevelUpName::oilSpeed).interactable);  // a closed panel is left alone until it opens again
 }
 
 TEST_F(ShopFixture, stepping_on_a_pad_opens_its_shop_and_leaving_closes_it) {
@@ -299,7 +303,7 @@ TEST_F(ShopFixture, a_tap_on_a_button_buys_and_the_joystick_still_works_while_th
     if (frame - base >= 5) out.move({540, 1300});
   };
   steps(2);
-  EXPECT_EQ(LevelUpManager::allLevel[1][0], 1);
+  EXPECT_EQ(LevelUpManager::Level(LevelUpName::oilCapacity, 0), 1);
   EXPECT_EQ(M_Coin::Coin(), 700);
   steps(20);
   EXPECT_FALSE(UI_Manager::InUI);
@@ -345,7 +349,7 @@ TEST_F(ShopFixture, a_tap_on_the_settings_panel_over_the_shop_buys_nothing_benea
   };
   steps(3);
   EXPECT_EQ(M_Coin::Coin(), 1000);
-  EXPECT_EQ(LevelUpManager::allLevel[1][0], 0);
+  EXPECT_EQ(LevelUpManager::Level(LevelUpName::oilCapacity, 0), 0);
   EXPECT_TRUE(settings.activeSelf());  // a tap on the panel is a tap on the UI
 }
 
