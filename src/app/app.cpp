@@ -241,9 +241,11 @@ GameConfig gameConfig(const Options& options, engine::InputSource* input) {
   g.fps = options.fps;
   g.physicsStep = options.physicsStep;
   g.screen = options.screen;
-  // Only a window counts time away: headless runs (tests, the bot, replays) stay the same
-  // whenever they run.
+  // Only a window counts time away: headless runs (tests, the bot) stay the same whenever they
+  // run. A recording replays on the wall clock its game read, so it counts the same time away.
   g.systemWallClock = !options.headless;
+  if (const auto* script = dynamic_cast<const engine::ScriptInput*>(input); script && script->wallClock())
+    g.wallClockStart = script->wallClock();
   return g;
 }
 

@@ -233,6 +233,12 @@ class EventReader {
     if (!v) fail("field \"" + std::string(name) + "\" must be a number within float range");
     return *v;
   }
+  // A whole number of seconds on the Unix clock, which outgrows an int in 2038.
+  std::int64_t unixSeconds(const char* name) const {
+    const json& v = field(name);
+    if (!v.is_number_integer() || v.get<std::int64_t>() < 0) fail("field \"" + std::string(name) + "\" must be a whole number of seconds, 0 or more");
+    return v.get<std::int64_t>();
+  }
   int integer(const char* name, int min) const {
     auto v = jsonInt(field(name), min);
     if (!v) {
@@ -288,7 +294,7 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
   Numbered read;
   ScriptInput script;
   try {
-    for (std::size_t i = 0; i < doc.size(); ++i) readEvent(doc[i], i, read, script.durations_);
+    for (std::size_t i = 0; i < doc.size(); ++i) readEvent(doc[i], i, read, script.durations_, script.wallClock_);
     std::stable_sort(read.begin(), read.end(),
                      [](const auto& a, const auto& b) { return a.first.frame < b.first.frame; });
     checkOrder(doc, read);
@@ -303,7 +309,8 @@ std::optional<ScriptInput> ScriptInput::parse(std::string_view text, std::string
   return script;
 }
 
-void ScriptInput::readEvent(const json& e, std::size_t index, Numbered& read, std::map<int, float>& durations) {
+void ScriptInput::readEvent(const json& e, std::size_t index, Numbered& read, std::map<int, float>& durations,
+                            std::optional<std::int64_t>& wallClock) {
   EventReader r(e, index);
   if (!e.is_object()) r.fail("must be an object");
   Event ev;
@@ -355,9 +362,13 @@ void ScriptInput::readEvent(const json& e, std::size_t index, Numbered& read, st
     if (!durations.emplace(ev.frame, seconds).second) {
       r.fail("frame " + std::to_string(ev.frame) + " already has a duration");
     }
+  } else if (type == "clock") {
+    r.onlyFields({"seconds"}, type);
+    if (wallClock) r.fail("a recording has one clock");
+    wallClock = r.unixSeconds("seconds");
   } else {
     r.fail("field \"type\" must be one of press, move, release, key, keydown, keyup, touch, "
-           "screen, duration (found \"" + type + "\")");
+           "screen, duration, clock (found \"" + type + "\")");
   }
 }
 
@@ -442,6 +453,15 @@ std::optional<float> ScriptInput::duration(int frame) const {
 
 // ---------------------------------------------------------------------------------------------
 // InputRecorder
+
+std::string InputRecorder::text() const {
+  std::string out = text_;
+  if (clock_) {
+    const std::string c = nlohmann::ordered_json{{"frame", 1}, {"type", "clock"}, {"seconds", *clock_}}.dump();
+    out = out.empty() ? "[" + c : "[" + c + ",\n " + out.substr(1);
+  }
+  return out + (out.empty() ? "[]\n" : "\n]\n");
+}
 
 void InputRecorder::record(int frame, const InputFrame& applied, float seconds, glm::ivec2 screen) {
   using Event = nlohmann::ordered_json;  // fields in the order a reader expects them

@@ -4,6 +4,7 @@
 // Input turns them into went-down / held / went-up state. Relies only on glm.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <map>
@@ -120,6 +121,8 @@ class Input {
 //     phases: began, moved, stationary, ended, canceled
 //   {"frame": 1, "type": "screen", "width": 540, "height": 960}   the screen size from then on
 //   {"frame": 1, "type": "duration", "seconds": 0.0167}            how long the frame lasted
+//   {"frame": 1, "type": "clock", "seconds": 1800000000}   the wall clock (Unix seconds) the
+//     recorded game read at its start: a replay's wall clock starts there and runs with game time
 // Recordings (InputRecorder) give every frame a duration; a headless run then steps each frame
 // by it. Any event may carry a "comment" string. Errors name the file, the event's index in the
 // list (from 0) and the field.
@@ -139,6 +142,8 @@ class ScriptInput : public InputSource {
   std::optional<float> duration(int frame) const;
   // The last frame with a duration (0 when the script gives none).
   int lastTimedFrame() const { return durations_.empty() ? 0 : durations_.rbegin()->first; }
+  // The wall clock the recorded game started at, if the recording gives one.
+  std::optional<std::int64_t> wallClock() const { return wallClock_; }
 
  private:
   struct Event {
@@ -154,11 +159,12 @@ class ScriptInput : public InputSource {
   // parse()'s two steps: one file entry into events (or a duration), then the order checks.
   // Both throw the first problem found, phrased for the script's author.
   static void readEvent(const nlohmann::json& e, std::size_t index, Numbered& read,
-                        std::map<int, float>& durations);
+                        std::map<int, float>& durations, std::optional<std::int64_t>& wallClock);
   static void checkOrder(const nlohmann::json& doc, const Numbered& read);
 
   std::vector<Event> events_;  // sorted by frame, file order kept within a frame
   std::map<int, float> durations_;
+  std::optional<std::int64_t> wallClock_;
 };
 
 // Keeps what a world's input saw, frame by frame, as an input script that ScriptInput replays:
@@ -170,12 +176,16 @@ class InputRecorder {
  public:
   void record(int frame, const InputFrame& applied, float seconds, glm::ivec2 screen);
   int frames() const { return frames_; }
+  // The wall clock the game read at game time 0 (Unix seconds), kept as the recording's clock,
+  // so that a replay counts time away as the recorded game did.
+  void noteClock(std::int64_t startedAt) { clock_ = startedAt; }
   // The JSON list, one event a line.
-  std::string text() const { return text_ + (text_.empty() ? "[]\n" : "\n]\n"); }
+  std::string text() const;
 
  private:
   std::string text_;
   std::optional<glm::ivec2> screen_;
+  std::optional<std::int64_t> clock_;
   int frames_ = 0;
 };
 

@@ -156,7 +156,18 @@ GameObject& World::clone(const GameObject& original, glm::vec3 position, glm::qu
 std::optional<std::int64_t> World::wallSeconds() const {
   if (config_.wallClockStart) return *config_.wallClockStart + static_cast<std::int64_t>(time_);
   if (!config_.systemWallClock) return std::nullopt;
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (!wallStart_) {
+    wallStart_ = now - static_cast<std::int64_t>(time_);
+    if (recorder_) recorder_->noteClock(*wallStart_);
+  }
+  return now;
+}
+
+void World::setRecorder(InputRecorder* recorder) {
+  recorder_ = recorder;
+  if (recorder_ && wallStart_) recorder_->noteClock(*wallStart_);
 }
 
 bool World::inScene(const GameObject& object) const {

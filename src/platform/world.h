@@ -148,7 +148,8 @@ class World {
   Input& input() { return input_; }
   void setInputSource(InputSource* source) { inputSource_ = source; }
   // Records every frame's input as applied, its duration and the screen size (not owned).
-  void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+  // Also hands the recorder the wall clock the game read at its start, if it read one.
+  void setRecorder(InputRecorder* recorder);
   TweenEngine& tweens() { return tweens_; }
   Physics& physics() { return *physics_; }
   Ui& ui() { return *ui_; }
@@ -220,6 +221,7 @@ class World {
   Input input_;
   InputSource* inputSource_ = nullptr;
   InputRecorder* recorder_ = nullptr;
+  mutable std::optional<std::int64_t> wallStart_;  // the system clock at game time 0, once read
   InputFrame frameEvents_, appliedEvents_;
   TweenEngine tweens_;
   Haptics haptics_;

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
 #include "core/ui_feedback.h"
 #include "platform/object.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "upgrades/idle_rates.h"
 #include "upgrades/level_up_manager.h"
 
 namespace game {
@@ -28,7 +31,9 @@ int entry(const std::vector<std::vector<int>>& table, int wing, int level) {
 
 std::string minutesText(std::int64_t seconds) {
   const std::int64_t m = seconds / 60;
-  return m >= 60 ? std::to_string(m / 60) + " h " + std::to_string(m % 60) + " min" : std::to_string(m) + " min";
+  if (m >= 48 * 60) return std::to_string(m / (24 * 60)) + " days";
+  if (m < 60) return std::to_string(m) + " min";
+  return std::to_string(m / 60) + " h" + (m % 60 ? " " + std::to_string(m % 60) + " min" : "");
 }
 
 // The saved stamp, when it is a time the game can have written: Unix seconds from 1970 to the
@@ -66,6 +71,12 @@ int IdleEarnings::Earned(std::int64_t seconds) const {
 int IdleEarnings::Offer() const { return std::max(world().prefs().getInt(kOfferKey, 0), 0); }
 
 void IdleEarnings::onCreate() {
+  // The rates of the airport loaded now (the game root clones the level before the HUD starts).
+  if (const engine::GameObject* level = M_Main::main && M_Main::main->level ? M_Main::main->level->Instance() : nullptr)
+    if (const auto* rates = level->getComponentInChildren<IdleRates>()) {
+      clerkPerMinute = rates->clerkPerMinute;
+      workerPerMinute = rates->workerPerMinute;
+    }
   auto& prefs = world().prefs();
   if (auto* panel = Panel()) panel->setActive(false);
   const auto now = world().wallSeconds();
@@ -89,7 +100,9 @@ void IdleEarnings::Show() {
   // An offer left from a start before (the game was closed without collecting) keeps its coins.
   if (auto* o = panel->child(0))
     if (auto* t = o->getComponent<engine::Text>())
-      t->text = away_ >= kMinAway ? "Away " + minutesText(std::min(away_, kMaxAway)) : "While you were away";
+      t->text = away_ < kMinAway   ? "While you were away"
+                : away_ > kMaxAway ? "Away " + minutesText(away_) + ", " + minutesText(kMaxAway) + " paid"
+                                   : "Away " + minutesText(away_);
   if (auto* o = panel->child(1))
     if (auto* t = o->getComponent<engine::Text>()) t->text = "+" + std::to_string(Offer());
 }

@@ -1,8 +1,8 @@
 // Earnings while away: the hired clerks and workers go on working while the game is closed. At
 // start, after at least two minutes away by the wall-clock stamp of the last save, the panel
 // ("Welcome back") shows what they earned: the time away, at most two hours, times each wing's
-// idle rate, which its clerk and worker levels give from the tables below (a wing with neither
-// earns nothing). Collect adds the coins once: the offer is saved the moment it is made and
+// idle rate, which its clerk and worker levels give from the level's tables (a wing with neither
+// earns nothing); the panel says how much of the time away it paid for. Collect adds the coins once: the offer is saved the moment it is made and
 // cleared in the same durable write that adds them, so a kill at any point neither loses nor
 // repeats it. A clock that went backwards counts as no time away, and the stamp never moves back
 // (it keeps the latest time ever stamped), so a clock set ahead and back again pays each stretch
@@ -24,8 +24,9 @@ namespace game {
 class IdleEarnings : public engine::Component {
  public:
   // Coins a minute per wing (entry w) for levels 1 to 3 of its clerk and of its worker; a
-  // wing's rate is the clerk's plus the worker's. Set from the bot's income with helpers, at
-  // most half of it, so that playing always earns more.
+  // wing's rate is the clerk's plus the worker's. Taken at start from the level's IdleRates
+  // (each airport has its own; see idle_rates.h for how they are set); a level without them
+  // earns nothing away.
   std::vector<std::vector<int>> clerkPerMinute;
   std::vector<std::vector<int>> workerPerMinute;
 

@@ -2,6 +2,7 @@
 // hired helpers earn while the game is closed.
 #include "core/game_module.h"
 #include "upgrades/idle_earnings.h"
+#include "upgrades/idle_rates.h"
 #include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 #include "upgrades/level_up_ui.h"
@@ -13,6 +14,7 @@ extern const GameModule upgradesModule{
     [](engine::ComponentRegistry& r) {
       LevelUpManager::Register(r);
       IdleEarnings::Register(r);
+      IdleRates::Register(r);
       LevelUpTrigger::Register(r);
       LevelUpUI::Register(r);
     },

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -399,9 +400,11 @@ class RecordReplay : public AppRun {
   }
   // The same end, save for what the window's renderer and sound device logged about the
   // machine it played on.
-  void expectSameEnd(nlohmann::json recorded, const nlohmann::json& replayed) {
-    // A window stamps its saves by the wall clock (for the earnings while away); a replay has none.
+  void expectSameEnd(nlohmann::json recorded, nlohmann::json replayed) {
+    // A window stamps its saves by the wall clock (for the earnings while away); a replay runs on
+    // the recorded clock with game time, so its stamps may be a second or so apart.
     recorded["prefs"].erase("SavedAt");
+    replayed["prefs"].erase("SavedAt");
     EXPECT_EQ(recorded["frames"], replayed["frames"]);
     EXPECT_EQ(recorded["time"], replayed["time"]);
     EXPECT_EQ(recorded["prefs"], replayed["prefs"]);
@@ -443,6 +446,43 @@ TEST_F(RecordReplay, a_windowed_session_replayed_headless_ends_in_the_same_dump)
   EXPECT_GT(glm::length(playerIn(window)), 0.01f) << "the session walked";
   EXPECT_EQ(window["prefs"]["Coin"], 2000) << "and took the coins";
   expectSameEnd(window, replay);
+}
+
+// The window counts time away by the wall clock: the recording keeps the clock the game read at
+// its start, and the replay, which has no wall clock of its own, uses it, so a "Welcome back"
+// collected in the window is collected in the replay too.
+TEST_F(RecordReplay, a_session_that_collects_welcome_back_replays_to_the_same_wallet) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+  prepareData();
+  // Three hours away with wing 0's clerk and worker hired.
+  auto store = readJson(dir / "data" / "prefs.json");
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+  store["strings"]["SavedAt"] = std::to_string(now.count() - 3 * 3600);
+  store["ints"]["checker0"] = 1;
+  store["ints"]["carrier0"] = 1;
+  write("data/prefs.json", store.dump());
+  fs::remove_all(dir / "copy");
+  fs::copy(dir / "data", dir / "copy", fs::copy_options::recursive);
+  // A tap on Collect (the panel's button, in the default 540x960 window).
+  const fs::path session = write("session.json", R"([{"frame": 10, "type": "press", "x": 270, "y": 430},
+                                                     {"frame": 12, "type": "release", "x": 270, "y": 430}])");
+  const std::string cmd = std::string(AIRPORT_EXE) + " --frames 40 --seed 5 --input " + session.string() +
+                          " --record " + (dir / "rec.json").string() + " --data-dir " + (dir / "data").string() +
+                          " --dump " + (dir / "window.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::string error;
+  auto recording = engine::ScriptInput::load(dir / "rec.json", &error);
+  ASSERT_TRUE(recording) << error;
+  ASSERT_TRUE(recording->wallClock()) << "the recording keeps the wall clock";
+  EXPECT_NEAR(static_cast<double>(*recording->wallClock()), static_cast<double>(now.count()), 60.0);
+
+  ASSERT_EQ(run({"--headless", "--seed", "5", "--input", (dir / "rec.json").string(), "--data-dir",
+                 (dir / "copy").string(), "--dump", (dir / "replay.json").string()}),
+            0);
+  const auto window = readJson(dir / "window.json");
+  EXPECT_GT(window["prefs"]["Coin"].get<int>(), store["ints"]["Coin"].get<int>()) << "the window collected the offer";
+  EXPECT_EQ(window["prefs"]["AwayCoins"], 0);
+  expectSameEnd(window, readJson(dir / "replay.json"));
 }
 
 TEST_F(RecordReplay, a_headless_recording_replays_its_own_frame_durations) {

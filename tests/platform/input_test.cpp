@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "platform/world.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -220,7 +221,36 @@ TEST(InputRecorder, a_recording_replays_to_the_same_input_every_frame) {
     EXPECT_EQ(stateOf(again), seen[f - 1]);
   }
   EXPECT_FALSE(replay.duration(7));
+  EXPECT_FALSE(replay.wallClock()) << "a game without a wall clock records none";
   EXPECT_EQ(engine::InputRecorder().text(), "[]\n");
+}
+
+TEST(InputRecorder, keeps_the_wall_clock_the_game_started_at) {
+  // Past 2038: an int would not hold it.
+  constexpr std::int64_t kStart = 4'000'000'000;
+  for (bool framesFirst : {false, true}) {
+    engine::InputRecorder recorder;
+    if (framesFirst) recorder.record(1, {}, 0.02f, {540, 960});
+    recorder.noteClock(kStart);
+    std::string error;
+    auto replay = ScriptInput::parse(recorder.text(), "rec.json", &error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->wallClock(), kStart);
+    EXPECT_EQ(replay->lastTimedFrame(), framesFirst ? 1 : 0);
+  }
+  // A world on the system clock hands its start to a recorder attached later.
+  engine::WorldConfig config;
+  config.systemWallClock = true;
+  engine::World world(config);
+  const auto now = world.wallSeconds();
+  ASSERT_TRUE(now);
+  engine::InputRecorder recorder;
+  world.setRecorder(&recorder);
+  world.step();
+  std::string error;
+  auto replay = ScriptInput::parse(recorder.text(), "rec.json", &error);
+  ASSERT_TRUE(replay) << error;
+  EXPECT_EQ(replay->wallClock(), now);
 }
 
 TEST(Input, let_go_releases_every_key_press_and_finger_held) {
@@ -308,6 +338,9 @@ TEST(ScriptInput, errors_name_the_file_the_event_and_the_field) {
        R"(event 0: field "width" must be a whole number from 1)"},
       {R"([{"frame":1,"type":"screen","width":540}])", R"(event 0: field "height" is missing)"},
       {R"([{"frame":1,"type":"screen","width":540,"height":99999}])", "event 0: a screen is at most 16384"},
+      {R"([{"frame":1,"type":"clock","seconds":-5}])", R"(event 0: field "seconds" must be a whole number of seconds)"},
+      {R"([{"frame":1,"type":"clock","seconds":1.5}])", R"(event 0: field "seconds" must be a whole number of seconds)"},
+      {R"([{"frame":1,"type":"clock","seconds":1},{"frame":1,"type":"clock","seconds":2}])", "event 1: a recording has one clock"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -11,6 +11,9 @@
 #include "core/ui_manager.h"
 #include "platform/ui.h"
 #include "support/game_fixture.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "upgrades/idle_rates.h"
 #include "upgrades/level_up_manager.h"
 
 using namespace game;
@@ -48,12 +51,11 @@ class IdleFixture : public GameFixture {
 
 TEST_F(IdleFixture, the_rate_table_comes_from_level_data_and_two_hours_away_is_the_most_it_pays) {
   startAt(kNow);
-  std::ifstream in(std::string(AIRPORT_SOURCE_DIR) + "/resources/scenes/main.json");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto at = text.find("\"clerkPerMinute\": ");
-  ASSERT_NE(at, std::string::npos);
-  const auto clerk = nlohmann::json::parse(text.substr(at + 18, text.find("],\n", at) - at - 17));
-  EXPECT_EQ(idle().clerkPerMinute, clerk.get<std::vector<std::vector<int>>>());
+  // The loaded level's own rates: each airport has its own.
+  const auto* rates = M_Main::main->level->Instance()->getComponentInChildren<IdleRates>();
+  ASSERT_NE(rates, nullptr);
+  EXPECT_EQ(idle().clerkPerMinute, rates->clerkPerMinute);
+  EXPECT_EQ(idle().workerPerMinute, rates->workerPerMinute);
   ASSERT_EQ(idle().clerkPerMinute.size(), 3u);
   ASSERT_EQ(idle().workerPerMinute.size(), 3u);
 
@@ -90,7 +92,8 @@ TEST_F(IdleFixture, a_clock_moved_backwards_or_forwards_by_years_pays_nothing_or
   startAt(kNow + 10 * kYear);  // and forwards, far past 2038
   EXPECT_TRUE(panelShown());
   EXPECT_EQ(idle().Offer(), 120 * perMinute);
-  EXPECT_EQ(world->find("HUD/Canvas/WelcomeBack/Panel/Away")->getComponent<engine::Text>()->text, "Away 2 h 0 min");
+  EXPECT_EQ(world->find("HUD/Canvas/WelcomeBack/Panel/Away")->getComponent<engine::Text>()->text, "Away 4744 days, 2 h paid")
+      << "the panel says how much of the time away it paid for";
   EXPECT_EQ(world->find("HUD/Canvas/WelcomeBack/Panel/Coins")->getComponent<engine::Text>()->text,
             "+" + std::to_string(120 * perMinute));
   EXPECT_EQ(world->prefs().getString(IdleEarnings::kStampKey), std::to_string(kNow + 10 * kYear));
