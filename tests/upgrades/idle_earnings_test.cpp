@@ -92,7 +92,7 @@ TEST_F(IdleFixture, a_clock_moved_backwards_or_forwards_by_years_pays_nothing_or
   startAt(kNow + 10 * kYear);  // and forwards, far past 2038
   EXPECT_TRUE(panelShown());
   EXPECT_EQ(idle().Offer(), 120 * perMinute);
-  EXPECT_EQ(world->find("HUD/Canvas/WelcomeBack/Panel/Away")->getComponent<engine::Text>()->text, "Away 4744 days, 2 h paid")
+  EXPECT_EQ(world->find("HUD/Canvas/WelcomeBack/Panel/Away")->getComponent<engine::Text>()->text, "Away 3650 days, 2 h paid")
       << "the panel says how much of the time away it paid for";
   EXPECT_EQ(world->find("HUD/Canvas/WelcomeBack/Panel/Coins")->getComponent<engine::Text>()->text,
             "+" + std::to_string(120 * perMinute));
