@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ TEST(IdleIncome, two_hours_away_pay_at_most_ten_minutes_of_play_at_that_stage) {
     ASSERT_TRUE(world) << error;
     const IdleEarnings& idle = *world->find("HUD/Canvas/WelcomeBack")->getComponent<IdleEarnings>();
     long long earned = 0;  // every coin that came in, whatever went out
-    auto booked = M_Coin::listener;
+    std::function<void(int)> booked = static_cast<const std::function<void(int)>&>(M_Coin::listener);
     M_Coin::listener = [&earned, booked](int num) {
       if (num > 0) earned += num;
       if (booked) booked(num);
