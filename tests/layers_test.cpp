@@ -84,7 +84,9 @@ TEST(Layers, every_include_keeps_to_its_layer) {
       EXPECT_FALSE(kGameFolders.count(to) || to == "app" || to == "render" || to == "host" || isWindowSystem(i.target))
           << "the synthesiser makes sounds, it knows no game, window or device";
     }
-    if (kGameFolders.count(i.folder)) {
+    // The names of the sounds are the one thing of the synthesiser's the game knows: what it
+    // asks the audio service to play.
+    if (kGameFolders.count(i.folder) && i.target != "audio/sound_names.h") {
       EXPECT_FALSE(to == "render" || to == "app" || to == "audio" || to == "host" || isWindowSystem(i.target))
           << "game code reaches the engine only through platform/";
     }

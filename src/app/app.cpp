@@ -19,6 +19,8 @@
 #include "app/balance_report.h"
 #include "app/modules.h"
 #include "app/output_paths.h"
+#include "audio/synth.h"
+#include "platform/audio_mixer.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -107,6 +109,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_option("--resources", o.resources, "Resources folder (scenes, templates, fonts) to play from")
       ->check(CLI::ExistingDirectory);
   cli.add_option("--screenshot", o.screenshot, "Save the last frame as PNG and exit (with --frames)");
+  cli.add_option("--audio-out", o.audioOut,
+                 "Write the game's mix to this WAV file (16-bit stereo, 48 kHz), in step with game time; "
+                 "the speakers stay silent");
   cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen");
   cli.add_flag("--mute", o.mute, "No sound this run (the Sound and Music settings stay as saved)");
   cli.add_flag("--overview", o.overview, "Show the whole airport from above (the level's OverviewCamera)");
@@ -188,7 +193,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (!list) return refuse("--seeds: expected seeds like 1-5 or 1,3,7 (at most 100, each 0 to " + std::to_string(UINT_MAX) + "), got \"" + seeds + "\"");
     if (!o.autoplay) return refuse("--seeds needs --autoplay");
     if (o.dataDir.empty()) return refuse("--seeds needs --data-dir DIR: each seed plays from its own folder DIR/seed-N");
-    if (!o.dump.empty() || !o.record.empty() || !o.input.empty()) return refuse("--seeds cannot be combined with --dump, --record or --input");
+    if (!o.dump.empty() || !o.record.empty() || !o.input.empty() || !o.audioOut.empty())
+      return refuse("--seeds cannot be combined with --dump, --record, --input or --audio-out");
     o.seeds = std::move(*list);
   }
   if (!o.saveAfter.empty() || !o.saves.empty()) {
@@ -218,8 +224,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   }
   // Where a run will write files at its end must take them before the run starts, so that a
   // typo never costs the run, and must never be the save it plays on.
+  if (!o.audioOut.empty() && o.mute) return refuse("--audio-out writes the sound, --mute has none: use one of them");
   std::vector<OutputPath> outputs = {{"--dump", o.dump}, {"--record", o.record}, {"--screenshot", o.screenshot},
-                                     {"--report", o.report}};
+                                     {"--report", o.report}, {"--audio-out", o.audioOut}};
   if (!o.report.empty()) {
     outputs.push_back({"--report's chart", fs::path(o.report).replace_extension(".svg")});
     if (!o.seeds.empty()) outputs.push_back({"--report's table", o.report.parent_path() / (o.report.stem().string() + ".md")});
@@ -256,12 +263,17 @@ nlohmann::json dumpWorld(engine::World& world) {
   }
   nlohmann::json scene = nlohmann::json::array();
   for (std::size_t i = 0; i < world.rootCount(); ++i) dumpObject(*world.root(i), scene);
+  nlohmann::json sounds = nlohmann::json::array();
+  for (const auto& p : world.audio().history())
+    sounds.push_back({{"name", p.name}, {"frame", p.frame}, {"gain", p.gain}, {"pitch", p.pitch}});
   return {{"prefs", prefs},
           {"frames", world.frameCount()},
           {"time", world.time()},
           {"haptic_pulses", world.haptics().pulseCount()},
           {"log", world.log().lines()},
           {"resources", world.resources().dir().string()},
+          {"sounds", std::move(sounds)},
+          {"sounds_played", world.audio().playCount()},
           {"scene", scene}};
 }
 
@@ -337,10 +349,51 @@ struct Recording {
   }
 };
 
+// --audio-out: the game's own mix, made before the first frame and rendered in step with game
+// time into the file, so a run (a bot's, a replay) has the same soundtrack every time.
+struct SoundFile {
+  std::shared_ptr<engine::WavWriter> writer;
+  std::filesystem::path path;
+  engine::MixerDevice* mixer = nullptr;  // the world's audio service owns it
+
+  bool begin(const Options& options, engine::World& world) {
+    path = options.audioOut;
+    if (path.empty()) return true;
+    std::string error;
+    audio::ClipMaker maker;
+    maker.step(1e12);
+    if (!maker.error().empty()) {
+      std::cerr << "airport: --audio-out: " << maker.error() << "\n";
+      return false;
+    }
+    writer = std::make_shared<engine::WavWriter>();
+    if (!writer->open(path, engine::Mixer::kRate, &error)) {
+      std::cerr << "airport: --audio-out: " << error << "\n";
+      return false;
+    }
+    auto device = std::make_unique<engine::MixerDevice>(maker.take());
+    device->renderInGameTime([w = writer](const float* lr, int frames) { w->write(lr, frames); });
+    mixer = device.get();
+    world.audio().setDevice(std::move(device));
+    world.log().write("audio: the game's mix goes to " + path.string());
+    return true;
+  }
+  bool end(engine::World& world) {
+    if (!writer) return true;
+    // The last frame's sound, which the next frame's start would have rendered.
+    if (&world.audio().device() == mixer) mixer->beginFrame(world.time() + world.deltaTime(), 0.0f);
+    std::string error;
+    if (writer->close(&error)) return true;
+    std::cerr << "airport: cannot write the sound " << path.string() << ": " << error << "\n";
+    return false;
+  }
+};
+
 // Quitting: save what is in flight and flush the store, then write the dump and the recording
 // if they were asked for. A run whose progress did not reach the disk says so and ends with
 // kExitNotSaved, whatever else happened.
-int finish(const Options& options, engine::World& world, const Recording& recording, int code) {
+int finish(const Options& options, engine::World& world, const Recording& recording, int code, SoundFile* sound = nullptr) {
+  if (sound && !sound->end(world)) code = 1;
   world.suspend();
   // A level that could not be played (a later level refused) leaves no airport: not a normal end.
   if (auto problem = levelProblem(world); !problem.empty()) {
@@ -410,13 +463,15 @@ int runHeadless(const Options& options) {
   if (options.overview && !showOverview(*world)) return kExitUsage;
   Recording recording;
   if (!recording.begin(options, *world)) return kExitUsage;
+  SoundFile sound;
+  if (!sound.begin(options, *world)) return kExitUsage;
   StopSignals signals;
   for (long long frame = 1; frame <= frames && !signals.stopped(); ++frame) {
     const auto recorded = script ? script->duration(static_cast<int>(frame)) : std::nullopt;
     if (recorded) world->step(*recorded);
     else world->step();
   }
-  return finish(options, *world, recording, signals.exitCode(0));
+  return finish(options, *world, recording, signals.exitCode(0), &sound);
 }
 
 namespace {
@@ -495,12 +550,14 @@ int runAutoplay(const Options& options) {
   if (!recording.begin(options, *world)) return kExitUsage;
   std::vector<std::string> unlocked;
   if (!options.saveAfter.empty()) bot.onUnlock = [&](const std::string& zone) { unlocked.push_back(zone); };
+  SoundFile sound;
+  if (!sound.begin(options, *world)) return kExitUsage;
   StopSignals signals;
   for (long long i = 0; i < options.frames && !signals.stopped(); ++i) {
     world->step();
     for (const auto& zone : unlocked)
       if (std::ranges::find(options.saveAfter, zone) != options.saveAfter.end() && !saveState(options, *world, zone))
-        return finish(options, *world, recording, 1);
+        return finish(options, *world, recording, 1, &sound);
     unlocked.clear();
   }
   bot.finish();
@@ -511,10 +568,10 @@ int runAutoplay(const Options& options) {
   if (!engine::atomicWriteFile(options.report, report.dump(1) + "\n", &error) ||
       !engine::atomicWriteFile(svg, bot.chart(), &error)) {
     std::cerr << "airport: cannot write the report: " << error << "\n";
-    return finish(options, *world, recording, 1);
+    return finish(options, *world, recording, 1, &sound);
   }
   if (!bot.balanced()) std::cerr << "airport: " << report["error"].get<std::string>() << "\n";
-  return finish(options, *world, recording, signals.exitCode(bot.balanced() ? 0 : 3));
+  return finish(options, *world, recording, signals.exitCode(bot.balanced() ? 0 : 3), &sound);
 }
 
 namespace {
@@ -558,6 +615,8 @@ int runWindowed(const Options& options) {
   if (options.overview && !showOverview(*world)) return kExitUsage;
   Recording recording;
   if (!recording.begin(options, *world)) return kExitUsage;
+  SoundFile sound;
+  if (!sound.begin(options, *world)) return kExitUsage;
   host::WindowOptions window;
   window.recorded = script ? &*script : nullptr;  // the window owns the input source
   // A replayed script steps fixed frames, so it plays as it does headless; a recorded session
@@ -565,7 +624,7 @@ int runWindowed(const Options& options) {
   if (script && options.record.empty()) window.fixedFrame = 1.0f / options.fps;
   if (options.screenGiven) window.size = options.screen;
   window.fullscreen = options.fullscreen;
-  window.sound = !options.mute;
+  window.sound = !options.mute && options.audioOut.empty();
   window.quality = options.quality == "low"      ? render::Quality::Low
                    : options.quality == "medium" ? render::Quality::Medium
                    : options.quality == "high"   ? render::Quality::High
@@ -574,7 +633,7 @@ int runWindowed(const Options& options) {
   window.screenshot = options.screenshot;
   window.stopped = [&signals] { return signals.stopped(); };
   const int code = host::runWindow(*world, window);
-  return finish(options, *world, recording, signals.exitCode(code));
+  return finish(options, *world, recording, signals.exitCode(code), &sound);
 }
 
 int checkLevels(const std::vector<std::filesystem::path>& files, const std::filesystem::path& resources) {

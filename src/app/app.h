@@ -39,6 +39,7 @@ struct Options {
   std::filesystem::path scene;  // empty: the game's root scene
   std::filesystem::path resources;  // empty: found at run time
   std::filesystem::path screenshot;
+  std::filesystem::path audioOut;  // write the game's mix here, in step with game time (WAV)
   bool fullscreen = false;
   bool mute = false;  // no sound at all this run (headless runs are silent anyway)
   bool overview = false;  // draw through the level's OverviewCamera (a developer view of the whole airport)

@@ -2,6 +2,7 @@
 
 #include "app/modules.h"
 #include "app/saved_keys.h"
+#include "audio/synth.h"
 #include "core/game_context.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
@@ -54,6 +55,7 @@ std::unique_ptr<engine::World> startGame(const GameConfig& config, std::string& 
   world->log().setEcho(!config.headless);
   world->setInputSource(config.input);
   registerGameKinds(world->registry());
+  audio::styleSounds(world->audio());
   // The game root sets this too; a scene without one (a look or benchmark scene that places the
   // game's templates) would otherwise leave the managers without a world.
   game::GameContext::world = world.get();

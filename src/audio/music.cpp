@@ -1,53 +1,86 @@
-// The music: a calm loop of 24 bars in F major at 80 beats a minute (72 seconds), written as note
-// data and played by the synthesiser's layers: a soft pad holding the chords, a round bass, a
-// plucked arpeggio, and an electric-piano melody over the second and third eight bars. The loop
-// is rendered once with its tails (and its room's reverb) carried over the seam.
+// The music: a bright, bouncing loop of 64 bars in D major at 116 beats a minute (about two and
+// a quarter minutes), in eight sections of eight bars: A, A's answer, B, a bridge, then A, its
+// answer and B again, and A once more, which leads back into the first bar. The melody plays in
+// every section, so the seam never goes quiet. Written as note data and played by the
+// synthesiser's layers: an electric-piano melody, a plucked arpeggio, a soft bright pad, a
+// bouncing bass whose overtones carry on a phone's speaker, and a light shaker and snap.
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "audio/sound_names.h"
 #include "audio/synth.h"
 
 namespace audio {
 
 namespace {
 
-constexpr float kBeat = 60.0f / 80.0f;
-constexpr int kBars = 24;
+constexpr float kBeat = 60.0f / 116.0f;
+constexpr int kBars = 64;
 constexpr float kLoopSeconds = kBars * 4 * kBeat;
 
-// One bar's chord, lowest note first; the bass plays its root.
+// One bar's chord, lowest note first, and the bass's root.
 struct Bar {
   const char* chord;
   const char* bass;
 };
+using Progression = Bar[8];
 
-// A, A again under the melody, then B.
-constexpr Bar kBarsA[8] = {{"A3 C4 E4 F4", "F2"}, {"F3 A3 C4 D4", "D2"}, {"F3 A3 Bb3 D4", "Bb1"}, {"E3 G3 C4", "C2"},
-                           {"A3 C4 E4 F4", "F2"}, {"E3 G3 A3 C4", "A1"}, {"F3 A3 Bb3 D4", "Bb1"}, {"F3 G3 C4", "C2"}};
-constexpr Bar kBarsB[8] = {{"F3 G3 Bb3 D4", "G1"}, {"E3 G3 C4", "C2"},  {"E3 G3 A3 C4", "A1"}, {"F3 A3 C4 D4", "D2"},
-                           {"F3 A3 Bb3 D4", "Bb1"}, {"F3 G3 Bb3 D4", "G1"}, {"F3 Bb3 D4", "C2"}, {"E3 G3 C4", "C2"}};
+// D | A | Bm | G | D | A | G | A
+constexpr Progression kVerse = {{"F#4 A4 D5", "D2"}, {"E4 A4 C#5", "A1"}, {"F#4 B4 D5", "B1"}, {"G4 B4 D5", "G1"},
+                                {"F#4 A4 D5", "D2"}, {"E4 A4 C#5", "A1"}, {"G4 B4 D5", "G1"}, {"E4 G4 A4 C#5", "A1"}};
+// G | A | F#m | Bm | G | A | D | D
+constexpr Progression kChorus = {{"G4 B4 D5", "G1"},  {"E4 A4 C#5", "A1"}, {"F#4 A4 C#5", "F#1"}, {"F#4 B4 D5", "B1"},
+                                 {"G4 B4 D5", "G1"},  {"E4 A4 C#5", "A1"}, {"F#4 A4 D5", "D2"},  {"F#4 A4 D5", "D2"}};
+// Em | A | D | Bm | Em | F#m | G | A
+constexpr Progression kBridge = {{"E4 G4 B4", "E2"},  {"E4 A4 C#5", "A1"}, {"F#4 A4 D5", "D2"}, {"F#4 B4 D5", "B1"},
+                                 {"E4 G4 B4", "E2"},  {"F#4 A4 C#5", "F#1"}, {"G4 B4 D5", "G1"}, {"E4 G4 A4 C#5", "A1"}};
 
 // The melodies, "note:beats" with "r" a rest; each line is one bar of four beats.
-constexpr const char* kMelodyA =
-    "A4:1 C5:1 E5:2 "
-    "D5:1.5 C5:0.5 A4:2 "
-    "F4:1 A4:1 D5:1 C5:1 "
-    "G4:3 r:1 "
-    "A4:1 C5:1 F5:1 E5:1 "
-    "E5:1.5 D5:0.5 C5:2 "
-    "D5:1 C5:1 Bb4:1 A4:1 "
-    "G4:4";
-constexpr const char* kMelodyB =
-    "Bb4:1 D5:1 F5:2 "
-    "E5:1.5 D5:0.5 C5:2 "
-    "C5:1 E5:1 G5:1 E5:1 "
-    "F5:3 r:1 "
-    "D5:1 F5:1 A5:1 G5:1 "
-    "F5:1.5 D5:0.5 Bb4:2 "
-    "C5:1 D5:1 E5:2 "
-    "G4:2 r:2";
+constexpr const char* kThemeA =
+    "F#5:0.5 A5:0.5 D6:1 A5:1 F#5:1 "
+    "E5:0.5 F#5:0.5 A5:1 C#6:1 A5:1 "
+    "B5:1 A5:0.5 F#5:0.5 D5:1 F#5:1 "
+    "G5:1.5 F#5:0.5 E5:1 D5:1 "
+    "F#5:0.5 A5:0.5 D6:1 E6:1 D6:1 "
+    "C#6:1 A5:1 E5:1 A5:1 "
+    "B5:1 G5:0.5 A5:0.5 B5:1 D6:1 "
+    "C#6:1.5 B5:0.5 A5:2";
+constexpr const char* kAnswerA =
+    "A5:0.5 F#5:0.5 D5:1 F#5:1 A5:1 "
+    "G5:0.5 F#5:0.5 E5:1 C#5:1 E5:1 "
+    "F#5:1 B5:1 A5:1 F#5:1 "
+    "G5:1 B5:1 D6:1 B5:1 "
+    "A5:1.5 F#5:0.5 D6:2 "
+    "E6:1 C#6:1 A5:1 C#6:1 "
+    "D6:1 B5:1 G5:1 B5:1 "
+    "A5:2.5 A5:0.5 B5:0.5 C#6:0.5";
+constexpr const char* kThemeB =
+    "D6:1 B5:0.5 G5:0.5 B5:1 D6:1 "
+    "C#6:1 E6:1 A5:1 C#6:1 "
+    "F#6:1.5 E6:0.5 C#6:1 A5:1 "
+    "D6:1 F#5:0.5 B5:0.5 D6:1 F#6:1 "
+    "G6:1 F#6:0.5 E6:0.5 D6:1 B5:1 "
+    "C#6:1 E6:1 A5:1 E6:1 "
+    "F#6:1.5 E6:0.5 D6:1 A5:1 "
+    "D6:3 A5:0.5 C#6:0.5";
+constexpr const char* kThemeBridge =
+    "G5:1.5 B5:0.5 E6:2 "
+    "C#6:1.5 A5:0.5 E5:2 "
+    "F#5:1 A5:1 D6:1 F#6:1 "
+    "F#6:1.5 D6:0.5 B5:2 "
+    "B5:1 E6:1 G6:1 E6:1 "
+    "C#6:1 F#6:1 A5:1 F#6:1 "
+    "G6:1 D6:1 B5:1 G5:1 "
+    "A5:1 C#6:1 E6:1 C#6:1";
+
+struct Section {
+  const Bar* chords;
+  const char* melody;
+};
+constexpr Section kForm[8] = {{kVerse, kThemeA},  {kVerse, kAnswerA},  {kChorus, kThemeB}, {kBridge, kThemeBridge},
+                              {kVerse, kThemeA},  {kVerse, kAnswerA},  {kChorus, kThemeB}, {kVerse, kThemeA}};
 
 // "C4" -> 261.6 Hz; "Bb3", "F#5" as written.
 float noteFrequency(const std::string& name) {
@@ -58,7 +91,7 @@ float noteFrequency(const std::string& name) {
   else if (i < name.size() && name[i] == 'b') --semitone, ++i;
   const int octave = std::stoi(name.substr(i));
   const int midi = 12 * (octave + 1) + semitone;
-  return 440.0f * std::exp2((midi - 69) / 12.0f);
+  return 440.0f * std::exp2(static_cast<float>(midi - 69) / 12.0f);
 }
 
 std::vector<std::string> words(const char* text) {
@@ -69,15 +102,21 @@ std::vector<std::string> words(const char* text) {
 }
 
 // The band: each voice is a layer whose pitch, start and length are filled in per note.
-constexpr Layer kPad{.wave = Wave::Saw, .detune = 7.0f, .env = {0.9f, 0.0f, 2.0f, 0.7f, 1.4f},
-                     .filter = Filter::LowPass, .cutoff = 850.0f, .gain = 0.07f};
-constexpr Layer kBass{.wave = Wave::Triangle, .env = {0.02f, 0.0f, 1.5f, 0.55f, 0.35f},
-                      .filter = Filter::LowPass, .cutoff = 500.0f, .gain = 0.32f};
-constexpr Layer kPluck{.wave = Wave::Triangle, .env = {0.004f, 0.0f, 0.5f, 0.0f, 0.4f}, .gate = 0.05f,
-                       .filter = Filter::LowPass, .cutoff = 2200.0f};
-// A soft electric piano: a sine with a little modulation that fades, like a tine.
-constexpr Layer kKeys{.wave = Wave::Sine, .vibratoHz = 4.5f, .vibratoDepth = 0.04f, .fmRatio = 1.0f,
-                      .fmIndex = 1.1f, .fmDecay = 0.5f, .env = {0.006f, 0.0f, 1.6f, 0.25f, 0.6f}, .gain = 0.2f};
+constexpr Layer kPad{.wave = Wave::Saw, .detune = 9.0f, .env = {0.25f, 0.0f, 1.5f, 0.6f, 0.5f},
+                     .filter = Filter::LowPass, .cutoff = 2400.0f, .gain = 0.035f};
+// A saw, driven a little, so the bass is heard as its overtones where the speaker plays.
+constexpr Layer kBass{.wave = Wave::Saw, .env = {0.005f, 0.0f, 0.25f, 0.35f, 0.06f}, .filter = Filter::LowPass,
+                      .cutoff = 1500.0f, .resonance = 1.1f, .drive = 1.8f, .gain = 0.16f};
+constexpr Layer kPluck{.wave = Wave::Square, .pulseWidth = 0.3f, .env = {0.002f, 0.0f, 0.18f, 0.0f, 0.1f},
+                       .gate = 0.05f, .filter = Filter::LowPass, .cutoff = 3200.0f};
+// An electric piano: a sine with a little modulation that fades, like a tine, and a touch of
+// its octave.
+constexpr Layer kKeys{.wave = Wave::Sine, .vibratoHz = 5.0f, .vibratoDepth = 0.03f, .fmRatio = 1.0f,
+                      .fmIndex = 1.6f, .fmDecay = 0.35f, .env = {0.004f, 0.0f, 0.9f, 0.3f, 0.25f}, .gain = 0.2f};
+constexpr Layer kShaker{.wave = Wave::Noise, .env = {0.002f, 0.0f, 0.03f, 0.0f, 0.02f}, .gate = 0.02f,
+                        .filter = Filter::BandPass, .cutoff = 5500.0f, .resonance = 1.0f};
+constexpr Layer kSnap{.wave = Wave::Noise, .env = {0.001f, 0.0f, 0.07f, 0.0f, 0.04f}, .gate = 0.05f,
+                      .filter = Filter::BandPass, .cutoff = 1700.0f, .resonance = 1.2f, .gain = 0.22f};
 
 Layer note(Layer voice, float freq, float start, float seconds) {
   voice.freq = freq;
@@ -86,53 +125,73 @@ Layer note(Layer voice, float freq, float start, float seconds) {
   return voice;
 }
 
-Layer pluck(float freq, float start, float gain) {
-  Layer l = note(kPluck, freq, start, kPluck.gate);
-  l.gain = gain;
-  return l;
-}
-
-void playChords(const Bar (&bars)[8], int firstBar, bool arpeggio, std::vector<float>& mix) {
-  for (int b = 0; b < 8; ++b) {
-    const float start = (firstBar + b) * 4 * kBeat;
-    const auto notes = words(bars[b].chord);
-    for (const auto& n : notes) renderLayer(note(kPad, noteFrequency(n), start, 4 * kBeat), mix, 0, kMusicRate);
-    renderLayer(note(kBass, noteFrequency(bars[b].bass), start, 2.5f * kBeat), mix, 0, kMusicRate);
-    renderLayer(note(kBass, noteFrequency(bars[b].bass) * 1.5f, start + 3.0f * kBeat, 0.8f * kBeat), mix, 0, kMusicRate);
-    if (!arpeggio) continue;
-    // Up the chord an octave higher in eighths, then back down, softer on the off-beats.
-    static constexpr int kOrder[8] = {0, 1, 2, 3, 2, 1, 2, 1};
-    for (int e = 0; e < 8; ++e) {
-      const std::string& n = notes[kOrder[e] % notes.size()];
-      renderLayer(pluck(noteFrequency(n) * 2.0f, start + e * 0.5f * kBeat, e % 2 ? 0.07f : 0.1f), mix, 0, kMusicRate);
-    }
+void playBar(const Bar& bar, int index, float start, std::vector<Layer>& out) {
+  const auto notes = words(bar.chord);
+  for (const auto& n : notes) out.push_back(note(kPad, noteFrequency(n), start, 3.8f * kBeat));
+  // The bass bounces in eighths: root, its octave, a rest, root; root, fifth, octave, root.
+  const float root = noteFrequency(bar.bass) * 2.0f;
+  static constexpr float kSteps[8] = {1.0f, 2.0f, 0.0f, 1.0f, 1.0f, 1.5f, 2.0f, 1.0f};
+  for (int e = 0; e < 8; ++e) {
+    if (kSteps[e] == 0.0f) continue;
+    Layer b = note(kBass, root * kSteps[e], start + static_cast<float>(e) * 0.5f * kBeat, 0.32f * kBeat);
+    if (e % 2) b.gain *= 0.8f;
+    out.push_back(b);
+  }
+  // Up the chord an octave higher in eighths and back, softer off the beat.
+  static constexpr int kOrder[8] = {0, 1, 2, 1, 2, 0, 1, 2};
+  for (int e = 0; e < 8; ++e) {
+    Layer p = note(kPluck, noteFrequency(notes[static_cast<std::size_t>(kOrder[e]) % notes.size()]) * 2.0f,
+                   start + static_cast<float>(e) * 0.5f * kBeat, kPluck.gate);
+    p.gain = e % 2 ? 0.035f : 0.05f;
+    out.push_back(p);
+  }
+  // The shaker on every eighth, the snap on two and four; seeds differ so no two hits match.
+  for (int e = 0; e < 8; ++e) {
+    Layer sh = note(kShaker, 440.0f, start + static_cast<float>(e) * 0.5f * kBeat, kShaker.gate);
+    sh.gain = e % 2 ? 0.09f : 0.05f;
+    sh.seed = static_cast<std::uint32_t>(1000 + index * 8 + e);
+    out.push_back(sh);
+  }
+  for (int beat : {1, 3}) {
+    Layer sn = note(kSnap, 440.0f, start + static_cast<float>(beat) * kBeat, kSnap.gate);
+    sn.seed = static_cast<std::uint32_t>(5000 + index * 2 + beat);
+    out.push_back(sn);
   }
 }
 
-void playMelody(const char* text, int firstBar, std::vector<float>& mix) {
-  float at = firstBar * 4 * kBeat;
+void playMelody(const char* text, float start, std::vector<Layer>& out) {
+  float at = start;
   for (const auto& w : words(text)) {
     const auto colon = w.find(':');
     const float beats = std::stof(w.substr(colon + 1));
     const std::string name = w.substr(0, colon);
-    if (name != "r") renderLayer(note(kKeys, noteFrequency(name), at, beats * kBeat * 0.9f), mix, 0, kMusicRate);
+    if (name != "r") {
+      const float f = noteFrequency(name), len = beats * kBeat * 0.85f;
+      out.push_back(note(kKeys, f, at, len));
+      Layer octave = note(kKeys, f * 2.0f, at, len * 0.5f);
+      octave.gain *= 0.12f;
+      octave.fmIndex = 0.5f;
+      out.push_back(octave);
+    }
     at += beats * kBeat;
   }
 }
 
 }  // namespace
 
-Clip makeMusic() {
-  std::vector<float> mix;
-  mix.reserve(static_cast<std::size_t>((kLoopSeconds + 3.0f) * kMusicRate));
-  playChords(kBarsA, 0, true, mix);
-  playChords(kBarsA, 8, true, mix);
-  playChords(kBarsB, 16, true, mix);
-  playMelody(kMelodyA, 8, mix);
-  playMelody(kMelodyB, 16, mix);
-  wrapLoop(mix, kLoopSeconds, kMusicRate);
-  reverb(mix, 0.35f, true, kMusicRate);
-  return finish("music", mix, 0.7f, true, kMusicRate);
+Score musicScore() {
+  Score score;
+  int bar = 0;
+  for (const Section& s : kForm) {
+    const float start = static_cast<float>(bar) * 4.0f * kBeat;
+    for (int b = 0; b < 8; ++b) playBar(s.chords[b], bar + b, start + static_cast<float>(b) * 4.0f * kBeat, score.notes);
+    playMelody(s.melody, start, score.notes);
+    bar += 8;
+  }
+  score.seconds = kLoopSeconds;
+  score.reverbWet = 0.25f;
+  score.peak = 0.7f;
+  return score;
 }
 
 }  // namespace audio

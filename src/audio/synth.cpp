@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <sstream>
+
+#include "audio/sound_names.h"
 
 namespace audio {
 
@@ -19,9 +23,9 @@ struct SineTable {
   SineTable() {
     for (int i = 0; i <= kSize; ++i) v[i] = static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * i / kSize));
   }
-  float at(float phase) const {  // phase in [0, 1)
+  float at(float phase) const {  // phase in [0, 1); anything else is held to it
     const float x = phase * kSize;
-    const int i = static_cast<int>(x);
+    const int i = std::clamp(static_cast<int>(x), 0, kSize - 1);
     return v[i] + (v[i + 1] - v[i]) * (x - static_cast<float>(i));
   }
 };
@@ -30,8 +34,19 @@ const SineTable& sineTable() {
   return table;
 }
 
-// The fractional part of a phase that is never negative (a cast, not floor(): this is per sample).
-float wrap01(float p) { return p - static_cast<float>(static_cast<int>(p)); }
+// The fractional part of a phase, in [0, 1) for any phase, negative too (a cast, not floor():
+// this is per sample).
+float wrap01(float p) {
+  float f = p - static_cast<float>(static_cast<int>(p));
+  if (f < 0.0f) f += 1.0f;
+  return f < 1.0f ? f : 0.0f;
+}
+
+// tanh's shape without its cost: soft above about ±1, never past ±1.
+float saturate(float x) {
+  x = std::clamp(x, -3.0f, 3.0f);
+  return x * (27.0f + x * x) / (27.0f + 9.0f * x * x);
+}
 
 // The envelope sample by sample: attack, hold, an exponential decay towards the sustain level
 // (plucks and bells fall like real ones) while the gate is open, then a quadratic release.
@@ -169,6 +184,7 @@ void renderLayer(const Layer& l, std::vector<float>& out, std::size_t at, int ra
   float phase = 0.0f, phase2 = 0.0f, modPhase = 0.0f;
   const float detune = std::exp2(l.detune / 1200.0f);
   float index = l.fmIndex;
+  const float driveGain = l.drive > 0.0f ? 1.0f / saturate(l.drive) : 1.0f;
   const float indexFall = l.fmDecay > 0.0f ? std::exp(-std::log(3.0f) / (l.fmDecay * static_cast<float>(rate))) : 1.0f;
   float* dst = out.data() + start;
   for (std::size_t i = 0; i < count; ++i) {
@@ -180,7 +196,7 @@ void renderLayer(const Layer& l, std::vector<float>& out, std::size_t at, int ra
     } else {
       float p = phase;
       if (l.fmRatio > 0.0f) {
-        p = wrap01(p + index * sineTable().at(modPhase) * (1.0f / kTwoPi) + 1.0f);
+        p = wrap01(p + index * sineTable().at(modPhase) * (1.0f / kTwoPi));
         index *= indexFall;
         modPhase = wrap01(modPhase + f * l.fmRatio * kDt);
       }
@@ -199,53 +215,87 @@ void renderLayer(const Layer& l, std::vector<float>& out, std::size_t at, int ra
       }
       s = filter.run(s);
     }
+    if (l.drive > 0.0f) s = saturate(s * l.drive) * driveGain;
     dst[i] += s * env.next(t) * l.gain;
   }
 }
 
-void reverb(std::vector<float>& samples, float wet, bool wrap, int rate) {
-  // Delay lengths (in samples) with no common factors, so the echoes never line up into a tone.
-  constexpr std::array<int, 4> combs = {1213, 1327, 1451, 1559};
-  constexpr std::array<int, 2> allpasses = {389, 149};
-  constexpr float feedback = 0.80f, damp = 0.35f;
-  const std::size_t n = samples.size();
-  const std::size_t tail = wrap ? 0 : static_cast<std::size_t>(2.5f * static_cast<float>(rate));
-  std::vector<float> wetOut(n + tail, 0.0f);
-  for (int len : combs) {
+namespace {
+
+// The room a step at a time: one comb filter a step, then the all-passes and the mix.
+class ReverbRun {
+ public:
+  ReverbRun(std::vector<float>& samples, float wet, bool wrap, int rate)
+      : samples_(samples), wet_(wet), wrap_(wrap), rate_(rate) {
+    const std::size_t tail = wrap ? 0 : static_cast<std::size_t>(2.5f * static_cast<float>(rate));
+    wetOut_.assign(samples.size() + tail, 0.0f);
+  }
+  // True when the room is mixed in.
+  bool step() {
+    // Delay lengths (in samples) with no common factors, so the echoes never line up into a tone.
+    static constexpr std::array<int, 4> combs = {1213, 1327, 1451, 1559};
+    if (stage_ < combs.size()) comb(combs[stage_++]);
+    else finish();
+    return stage_ > combs.size();
+  }
+
+ private:
+  void comb(int len) {
+    constexpr float feedback = 0.80f, damp = 0.35f;
+    const std::size_t n = samples_.size(), tail = wetOut_.size() - n;
     std::vector<float> line(static_cast<std::size_t>(len), 0.0f);
     float low = 0.0f;
     std::size_t pos = 0;
     // A loop first hears its own last seconds, so that its start carries the echoes of its end
     // (they die away well within them).
-    const std::size_t warm = wrap ? std::min(n, static_cast<std::size_t>(3 * rate)) : 0;
+    const std::size_t warm = wrap_ ? std::min(n, static_cast<std::size_t>(3 * rate_)) : 0;
     for (std::size_t k = 0; k < warm + n + tail; ++k) {
       float in = 0.0f;
-      if (wrap) in = samples[k < warm ? n - warm + k : k - warm];  // the end, then from the start
-      else if (k < n) in = samples[k];
+      if (wrap_) in = samples_[k < warm ? n - warm + k : k - warm];  // the end, then from the start
+      else if (k < n) in = samples_[k];
       const float delayed = line[pos];
       low = delayed * (1.0f - damp) + low * damp;
       line[pos] = in + low * feedback;
       if (++pos == line.size()) pos = 0;
-      if (k >= warm) wetOut[k - warm] += delayed * 0.25f;
+      if (k >= warm) wetOut_[k - warm] += delayed * 0.25f;
     }
   }
-  for (int len : allpasses) {
-    std::vector<float> line(static_cast<std::size_t>(len), 0.0f);
-    std::size_t pos = 0;
-    for (float& s : wetOut) {
-      const float delayed = line[pos];
-      const float out = delayed - 0.5f * s;
-      line[pos] = s + 0.5f * delayed;
-      if (++pos == line.size()) pos = 0;
-      s = out;
+  void finish() {
+    static constexpr std::array<int, 2> allpasses = {389, 149};
+    for (int len : allpasses) {
+      std::vector<float> line(static_cast<std::size_t>(len), 0.0f);
+      std::size_t pos = 0;
+      for (float& s : wetOut_) {
+        const float delayed = line[pos];
+        const float out = delayed - 0.5f * s;
+        line[pos] = s + 0.5f * delayed;
+        if (++pos == line.size()) pos = 0;
+        s = out;
+      }
     }
+    samples_.resize(wetOut_.size(), 0.0f);
+    for (std::size_t i = 0; i < samples_.size(); ++i) samples_[i] = samples_[i] * (1.0f - wet_ * 0.5f) + wetOut_[i] * wet_;
+    ++stage_;
   }
-  samples.resize(wetOut.size(), 0.0f);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = samples[i] * (1.0f - wet * 0.5f) + wetOut[i] * wet;
+
+  std::vector<float>& samples_;
+  std::vector<float> wetOut_;
+  float wet_;
+  bool wrap_;
+  int rate_;
+  std::size_t stage_ = 0;
+};
+
+}  // namespace
+
+void reverb(std::vector<float>& samples, float wet, bool wrap, int rate) {
+  ReverbRun run(samples, wet, wrap, rate);
+  while (!run.step()) {
+  }
 }
 
 void wrapLoop(std::vector<float>& samples, float seconds, int rate) {
-  const std::size_t n = static_cast<std::size_t>(seconds * static_cast<float>(rate));
+  const std::size_t n = std::max<std::size_t>(1, static_cast<std::size_t>(std::max(seconds, 0.0f) * static_cast<float>(rate)));
   if (samples.size() < n) samples.resize(n, 0.0f);
   for (std::size_t i = n; i < samples.size(); ++i) samples[(i - n) % n] += samples[i];
   samples.resize(n);
@@ -273,18 +323,158 @@ Clip finish(std::string name, const std::vector<float>& samples, float peak, boo
   return clip;
 }
 
-Clip make(const Recipe& recipe) {
+namespace {
+
+// "freq 0 is out of range (1 to 20000)" when v is outside [lo, hi] (NaN is outside everything).
+void within(std::ostringstream& out, const char* field, float v, float lo, float hi) {
+  if (v >= lo && v <= hi) return;
+  if (out.tellp() > 0) out << "; ";
+  out << field << " " << v << " is out of range (" << lo << " to " << hi << ")";
+}
+// Zero, or within [lo, hi].
+void offOr(std::ostringstream& out, const char* field, float v, float lo, float hi) {
+  if (v == 0.0f) return;
+  within(out, field, v, lo, hi);
+}
+
+constexpr float kLongest = 600.0f;  // seconds: no note or sound is longer than the music
+
+}  // namespace
+
+std::string checkLayer(const Layer& l) {
+  std::ostringstream out;
+  within(out, "freq", l.freq, 1.0f, 20000.0f);
+  offOr(out, "freqEnd", l.freqEnd, 1.0f, 20000.0f);
+  within(out, "glide", l.glide, 0.0f, kLongest);
+  within(out, "vibratoHz", l.vibratoHz, 0.0f, 50.0f);
+  within(out, "vibratoDepth", l.vibratoDepth, 0.0f, 12.0f);
+  within(out, "pulseWidth", l.pulseWidth, 0.01f, 0.99f);
+  within(out, "fmRatio", l.fmRatio, 0.0f, 32.0f);
+  within(out, "fmIndex", l.fmIndex, 0.0f, 64.0f);
+  within(out, "fmDecay", l.fmDecay, 0.0f, kLongest);
+  within(out, "detune", l.detune, -1200.0f, 1200.0f);
+  within(out, "attack", l.env.attack, 0.0f, kLongest);
+  within(out, "hold", l.env.hold, 0.0f, kLongest);
+  within(out, "decay", l.env.decay, 0.0f, kLongest);
+  within(out, "sustain", l.env.sustain, 0.0f, 1.0f);
+  within(out, "release", l.env.release, 0.0f, kLongest);
+  within(out, "gate", l.gate, 0.0f, kLongest);
+  within(out, "cutoff", l.cutoff, 20.0f, 20000.0f);
+  offOr(out, "cutoffEnd", l.cutoffEnd, 20.0f, 20000.0f);
+  within(out, "resonance", l.resonance, 0.1f, 20.0f);
+  within(out, "drive", l.drive, 0.0f, 20.0f);
+  within(out, "gain", l.gain, -4.0f, 4.0f);
+  within(out, "delay", l.delay, 0.0f, kLongest);
+  return out.str();
+}
+
+std::string checkRecipe(const Recipe& r) {
+  std::ostringstream out;
+  const std::string name = "sound \"" + r.name + "\": ";
+  if (r.name.empty()) return "a sound with no name";
+  if (r.layers.empty()) return name + "no layers";
+  for (std::size_t i = 0; i < r.layers.size(); ++i) {
+    if (auto problem = checkLayer(r.layers[i]); !problem.empty())
+      return name + "layer " + std::to_string(i + 1) + ": " + problem;
+  }
+  within(out, "peak", r.peak, 0.01f, 1.0f);
+  offOr(out, "loop", r.loop, 0.01f, kLongest);
+  if (out.tellp() > 0) return name + out.str();
+  return {};
+}
+
+Clip make(const Recipe& recipe, std::string* error) {
+  if (auto problem = checkRecipe(recipe); !problem.empty()) {
+    if (error) *error = problem;
+    Clip refused;
+    refused.name = recipe.name;
+    return refused;
+  }
   std::vector<float> mix;
   for (const Layer& l : recipe.layers) renderLayer(l, mix);
   if (recipe.loop > 0.0f) wrapLoop(mix, recipe.loop, kSampleRate);
   return finish(recipe.name, mix, recipe.peak, recipe.loop > 0.0f, kSampleRate);
 }
 
-std::vector<Clip> makeAll() {
+// The music's making: its notes a batch at a time, then the seam, the room and the scaling.
+struct ClipMaker::Music {
+  Score score;
+  std::vector<float> mix;
+  std::size_t note = 0;
+  bool wrapped = false;
+  std::unique_ptr<ReverbRun> room;
+  bool finished = false;
+
+  // One piece of work; false once there is none left.
+  bool step(std::vector<Clip>& out, std::string& error) {
+    if (finished) return false;
+    if (note < score.notes.size()) {
+      // About a millisecond of work: notes are short.
+      for (int n = 0; n < 16 && note < score.notes.size(); ++n, ++note) {
+        const Layer& l = score.notes[note];
+        if (auto problem = checkLayer(l); !problem.empty()) {
+          error = "sound \"music\": note " + std::to_string(note + 1) + ": " + problem;
+          finished = true;
+          return false;
+        }
+        renderLayer(l, mix, 0, kMusicRate);
+      }
+      return true;
+    }
+    if (!wrapped) {
+      wrapLoop(mix, score.seconds, kMusicRate);
+      wrapped = true;
+      room = std::make_unique<ReverbRun>(mix, score.reverbWet, true, kMusicRate);
+      return true;
+    }
+    if (!room->step()) return true;
+    out.push_back(finish(std::string(sound::kMusic), mix, score.peak, true, kMusicRate));
+    finished = true;
+    return true;
+  }
+};
+
+ClipMaker::ClipMaker() : recipes_(soundRecipes()), music_(std::make_unique<Music>()) {
+  music_->score = musicScore();
+  music_->mix.reserve(static_cast<std::size_t>((music_->score.seconds + 3.0f) * kMusicRate));
+}
+
+ClipMaker::~ClipMaker() = default;
+
+bool ClipMaker::done() const { return !error_.empty() || (next_ >= recipes_.size() && music_->finished); }
+
+bool ClipMaker::stepOnce() {
+  if (next_ < recipes_.size()) {
+    clips_.push_back(make(recipes_[next_++], &error_));
+    return true;
+  }
+  return music_->step(clips_, error_);
+}
+
+bool ClipMaker::step(double budgetMs) {
+  const auto began = std::chrono::steady_clock::now();
+  do {
+    if (done() || !stepOnce()) break;
+  } while (!done() && std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count() < budgetMs);
+  return done();
+}
+
+std::vector<Clip> ClipMaker::take() { return std::move(clips_); }
+
+Clip makeMusic() {
+  ClipMaker::Music music;
+  music.score = musicScore();
   std::vector<Clip> out;
-  for (const Recipe& r : soundRecipes()) out.push_back(make(r));
-  out.push_back(makeMusic());
-  return out;
+  std::string error;
+  while (music.step(out, error)) {
+  }
+  return out.empty() ? Clip{} : out.front();
+}
+
+std::vector<Clip> makeAll() {
+  ClipMaker maker;
+  maker.step(1e12);
+  return maker.take();
 }
 
 }  // namespace audio

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "audio/sound_names.h"
 #include "core/game_context.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
@@ -159,7 +160,7 @@ void AirportControl::FlyOne() {
   world().tweens().timer(2.0f, gameObject().lifeRef()).onComplete([self, flying] {
     if (!self || !flying) return;
     if (engine::GameObject* effect = flying->child(2)) effect->setActive(true);
-    self->world().audio().playAt("plane_takeoff", flying->position());
+    self->world().audio().playAt(audio::sound::kPlaneTakeoff, flying->position());
     engine::tweenPath(*flying, self->path, self->BackTime(), engine::PathType::Linear)
         .setEase(engine::Ease::Linear)
         .onComplete([self, flying] {
@@ -180,7 +181,7 @@ void AirportControl::FlyOne() {
 
 void AirportControl::Return(engine::Ref<engine::GameObject> plane) {
   if (!plane) return;
-  world().audio().playAt("plane_landing", plane->position());
+  world().audio().playAt(audio::sound::kPlaneLanding, plane->position());
   if (engine::GameObject* effect = plane->child(2)) {
     effect->setActive(false);
     if (engine::GameObject* landing = effect->child(1)) {

@@ -4,9 +4,12 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <future>
 
+#include "audio/synth.h"
 #include "platform/world.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -19,34 +22,56 @@ EM_JS(int, airportAudioContextState, (), {
   if (!ctx) return 0;
   return ctx.state === 'suspended' ? 1 : ctx.state === 'running' ? 2 : 3;
 });
+#else
+#include <AL/alext.h>
 #endif
 
 namespace host {
 
 namespace {
 
-class OpenAlDevice : public engine::AudioDevice {
+// The queue: kBuffers of kBufferFrames, about 85 ms at 48 kHz (the page's Web Audio wants a
+// little more). A frame slower than that empties it; the stream then starts again by itself.
+#if defined(__EMSCRIPTEN__)
+constexpr int kBuffers = 6;
+#else
+constexpr int kBuffers = 4;
+#endif
+constexpr int kBufferFrames = 1024;
+
+class OpenAlDevice : public engine::MixerDevice {
  public:
-  static constexpr int kVoices = 24;
+  explicit OpenAlDevice(std::vector<engine::AudioClip> clips) : MixerDevice(std::move(clips)) {}
 
   ~OpenAlDevice() override {
     if (context_) {
-      alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
-      alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
-      alDeleteBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
+      alcMakeContextCurrent(context_);
+      if (source_) {
+        alSourceStop(source_);
+        alSourcei(source_, AL_BUFFER, 0);
+        alDeleteSources(1, &source_);
+      }
+      alDeleteBuffers(kBuffers, buffers_.data());
       alcMakeContextCurrent(nullptr);
       alcDestroyContext(context_);
     }
     if (device_) alcCloseDevice(device_);
   }
 
-  bool open(const std::vector<audio::Clip>& clips, std::string* why) {
+  bool open(std::string* why) {
     device_ = alcOpenDevice(nullptr);
     if (!device_) {
       *why = "no sound device could be opened";
       return false;
     }
-    context_ = alcCreateContext(device_, nullptr);
+#if defined(__EMSCRIPTEN__)
+    const ALCint* attrs = nullptr;
+#else
+    // The mix is finished already: no limiter, no head-related filtering, at the mix's rate.
+    const ALCint attrs[] = {ALC_FREQUENCY, engine::Mixer::kRate, ALC_HRTF_SOFT, ALC_FALSE,
+                            ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+#endif
+    context_ = alcCreateContext(device_, attrs);
     if (!context_ || !alcMakeContextCurrent(context_)) {
       *why = "the sound device has no usable context";
       return false;
@@ -54,110 +79,94 @@ class OpenAlDevice : public engine::AudioDevice {
     const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
     description_ = std::string("OpenAL on ") + (name ? name : "?");
     alGetError();
-    sources_.resize(kVoices);
-    alGenSources(kVoices, sources_.data());
-    for (const auto& clip : clips) {
-      ALuint buffer = 0;
-      alGenBuffers(1, &buffer);
-      alBufferData(buffer, AL_FORMAT_MONO16, clip.samples.data(), static_cast<ALsizei>(clip.samples.size() * sizeof(std::int16_t)),
-                   clip.rate);
-      buffers_.push_back(buffer);
-      names_.push_back(clip.name);
-    }
+    alGenSources(1, &source_);
+    alGenBuffers(kBuffers, buffers_.data());
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
     if (const ALenum e = alGetError(); e != AL_NO_ERROR) {
-      *why = "the sound device refused the sounds (OpenAL error " + std::to_string(e) + ")";
+      *why = "the sound device refused the stream (OpenAL error " + std::to_string(e) + ")";
       return false;
     }
-    // Distance and panning are the audio service's: each source sits on a unit circle around
-    // the listener, in front, leaning to its side.
-    for (ALuint s : sources_) {
-      alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSourcef(s, AL_ROLLOFF_FACTOR, 0.0f);
-    }
-    paused_.assign(kVoices, 0);
+    for (ALuint b : buffers_) fill(b);
+    alSourceQueueBuffers(source_, kBuffers, buffers_.data());
+    alSourcePlay(source_);
     return true;
   }
 
   std::string describe() const override { return description_; }
-  int voiceCount() const override { return kVoices; }
 
-  bool prepare(int clip, std::string_view name) override {
-    if (clip >= static_cast<int>(clipBuffers_.size())) clipBuffers_.resize(clip + 1, 0);
-    for (std::size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] == name) {
-        clipBuffers_[clip] = buffers_[i];
-        return true;
-      }
+  // Tops the queue up with what the mix sounds like next.
+  void beginFrame(double now, float dt) override {
+    MixerDevice::beginFrame(now, dt);
+    if (paused_ || !source_) return;
+    ALint done = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &done);
+    for (ALint i = 0; i < done; ++i) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(source_, 1, &b);
+      fill(b);
+      alSourceQueueBuffers(source_, 1, &b);
     }
-    return false;
-  }
-
-  void beginFrame(double, float) override {}
-
-  void start(int voice, int clip, float gain, float pitch, float pan, bool loop) override {
-    const ALuint s = sources_[voice];
-    alSourceStop(s);
-    alSourcei(s, AL_BUFFER, static_cast<ALint>(clipBuffers_[clip]));
-    alSourcef(s, AL_GAIN, gain);
-    alSourcef(s, AL_PITCH, pitch);
-    alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    place(s, pan);
-    alSourcePlay(s);
-  }
-
-  void adjust(int voice, float gain, float pan) override {
-    alSourcef(sources_[voice], AL_GAIN, gain);
-    place(sources_[voice], pan);
-  }
-
-  void stop(int voice) override {
-    alSourceStop(sources_[voice]);
-    alSourcei(sources_[voice], AL_BUFFER, 0);
-    paused_[voice] = 0;
-  }
-
-  bool playing(int voice) const override {
-    if (paused_[voice]) return true;
     ALint state = AL_STOPPED;
-    alGetSourcei(sources_[voice], AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING || state == AL_PAUSED;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(source_);  // it ran dry
   }
 
   void setPaused(bool paused) override {
-    for (int v = 0; v < kVoices; ++v) {
-      ALint state = AL_STOPPED;
-      alGetSourcei(sources_[v], AL_SOURCE_STATE, &state);
-      if (paused && state == AL_PLAYING) {
-        alSourcePause(sources_[v]);
-        paused_[v] = 1;
-      } else if (!paused && paused_[v]) {
-        alSourcePlay(sources_[v]);
-        paused_[v] = 0;
-      }
-    }
+    MixerDevice::setPaused(paused);
+    paused_ = paused;
+    if (!source_) return;
+    if (paused) alSourcePause(source_);
+    else alSourcePlay(source_);
   }
 
  private:
-  static void place(ALuint s, float pan) {
-    const float p = std::clamp(pan, -1.0f, 1.0f);
-    alSource3f(s, AL_POSITION, p, 0.0f, -std::sqrt(1.0f - p * p));
+  void fill(ALuint buffer) {
+    render(mix_.data(), kBufferFrames);
+    for (std::size_t i = 0; i < mix_.size(); ++i)
+      pcm_[i] = static_cast<std::int16_t>(std::lround(std::clamp(mix_[i], -1.0f, 1.0f) * 32767.0f));
+    alBufferData(buffer, AL_FORMAT_STEREO16, pcm_.data(), static_cast<ALsizei>(pcm_.size() * sizeof(std::int16_t)),
+                 engine::Mixer::kRate);
   }
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
+  ALuint source_ = 0;
+  std::array<ALuint, kBuffers> buffers_{};
+  std::array<float, 2 * kBufferFrames> mix_{};
+  std::array<std::int16_t, 2 * kBufferFrames> pcm_{};
   std::string description_;
-  std::vector<ALuint> sources_;
-  std::vector<ALuint> buffers_;
-  std::vector<std::string> names_;
-  std::vector<ALuint> clipBuffers_;
-  std::vector<char> paused_;
+  bool paused_ = false;
 };
+
+std::string milliseconds(double ms) { return std::to_string(static_cast<int>(std::lround(ms))) + " ms"; }
+
+// What the world's audio service hears once the sounds are made: the device, or why none.
+struct Ready {
+  std::unique_ptr<engine::AudioDevice> device;
+  std::string message;
+};
+
+Ready openWith(audio::ClipMaker& maker, double madeMs) {
+  Ready r;
+  if (!maker.error().empty()) {
+    r.message = "audio: " + maker.error() + "; the game goes on silent";
+    return r;
+  }
+  auto clips = maker.take();
+  const std::size_t count = clips.size();
+  std::string why;
+  r.device = openOpenAl(std::move(clips), &why);
+  if (!r.device) r.message = "audio: " + why + "; the game goes on silent";
+  else r.message = "audio: " + r.device->describe() + ", " + std::to_string(count) + " sounds made in " + milliseconds(madeMs);
+  return r;
+}
 
 }  // namespace
 
-std::unique_ptr<engine::AudioDevice> openOpenAl(const std::vector<audio::Clip>& clips, std::string* why) {
-  auto device = std::make_unique<OpenAlDevice>();
-  if (!device->open(clips, why)) return nullptr;
+std::unique_ptr<engine::AudioDevice> openOpenAl(std::vector<engine::AudioClip> clips, std::string* why) {
+  auto device = std::make_unique<OpenAlDevice>(std::move(clips));
+  if (!device->open(why)) return nullptr;
   return device;
 }
 
@@ -171,18 +180,38 @@ std::string audioContextState() {
 }
 
 void startSound(engine::World& world) {
-  const auto began = std::chrono::steady_clock::now();
-  const auto clips = audio::makeAll();
-  const auto made = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-  std::string why;
-  auto device = openOpenAl(clips, &why);
-  if (!device) {
-    world.log().write("audio: " + why + "; the game goes on silent");
-    return;
-  }
-  world.log().write("audio: " + device->describe() + ", " + std::to_string(clips.size()) + " sounds made in " +
-                    std::to_string(static_cast<int>(std::lround(made))) + " ms");
-  world.audio().setDevice(std::move(device));
+  engine::Log& log = world.log();
+#if defined(__EMSCRIPTEN__)
+  // No threads on the page: a few milliseconds of making each frame, well inside the frame.
+  constexpr double kBudgetMs = 6.0;
+  auto maker = std::make_shared<audio::ClipMaker>();
+  auto spent = std::make_shared<double>(0.0);
+  world.audio().setDeviceSource([maker, spent, &log](std::unique_ptr<engine::AudioDevice>& device, bool wait) {
+    const auto began = std::chrono::steady_clock::now();
+    const bool done = maker->step(wait ? 1e9 : kBudgetMs);
+    *spent += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    if (!done) return false;
+    Ready r = openWith(*maker, *spent);
+    log.write(r.message);
+    device = std::move(r.device);
+    return true;
+  });
+#else
+  // A worker makes the sounds and opens the device while the first frames draw.
+  auto ready = std::make_shared<std::future<Ready>>(std::async(std::launch::async, [] {
+    const auto began = std::chrono::steady_clock::now();
+    audio::ClipMaker maker;
+    maker.step(1e9);
+    return openWith(maker, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+  }));
+  world.audio().setDeviceSource([ready, &log](std::unique_ptr<engine::AudioDevice>& device, bool wait) {
+    if (!wait && ready->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    Ready r = ready->get();
+    log.write(r.message);
+    device = std::move(r.device);
+    return true;
+  });
+#endif
 }
 
 }  // namespace host

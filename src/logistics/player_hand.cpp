@@ -1,5 +1,6 @@
 #include "logistics/player_hand.h"
 
+#include "audio/sound_names.h"
 #include "core/m_main.h"
 #include "logistics/fuel_site.h"
 #include "logistics/item_control.h"
@@ -22,7 +23,7 @@ int PlayerHand::MaxItmeNum() { return MaxItmeNumAt(LevelUpManager::Level(LevelUp
 void PlayerHand::GetItem(engine::GameObject* item) {
   if (!item) return;
   M_Main::Shake();
-  world().audio().play("barrel_pick", 0.8f);
+  world().audio().play(audio::sound::kBarrelPick, 0.8f);
   item->setParent(&gameObject(), true);
   if (auto* ic = item->getComponent<ItemControl>()) ic->ChangePos(Slot(HandItemNum()), 0.5f, true);
 }
@@ -39,7 +40,7 @@ engine::GameObject* PlayerHand::PutItem(ItemType type) {
   }
   if (found) {
     M_Main::Shake();
-    world().audio().play("barrel_drop", 0.8f);
+    world().audio().play(audio::sound::kBarrelDrop, 0.8f);
   }
   invoke("Sorting", 0.1f);
   return found;

@@ -1,5 +1,6 @@
 #include "passengers/ai_cus_ins.h"
 
+#include "audio/sound_names.h"
 #include "passengers/cus_manager.h"
 #include "platform/engine.h"
 
@@ -25,7 +26,7 @@ void AICusIns::ComeCus(int cusNum) {
     bus->setLocalPosition(away);
     bus->setActive(true);
     engine::tweenLocalPosition(*bus, busOriLocalPos, 2.0f);
-    world().audio().playAt("bus_arrive", gameObject().position(), 0.7f);
+    world().audio().playAt(audio::sound::kBusArrive, gameObject().position(), 0.7f);
   }
   engine::Ref<AICusIns> self(this);
   for (int i = 0; i < cusNum; ++i) {

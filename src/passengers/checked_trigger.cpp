@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/sound_names.h"
 #include "core/game_context.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
@@ -82,7 +83,7 @@ void CheckedTrigger::onFrame() {
 
 void CheckedTrigger::CheckIn(AICus& cus) {
   if (checkLight) checkLight->PeopleComing();
-  world().audio().playAt("checkin_done", gameObject().position(), 0.7f);
+  world().audio().playAt(audio::sound::kCheckinDone, gameObject().position(), 0.7f);
   airport->GetCus();
   interval = 0.0f;
   engine::GameObject* trip = gameObject().child(6);

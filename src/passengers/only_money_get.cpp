@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/sound_names.h"
 #include "core/m_coin.h"
 #include "core/ui_feedback.h"
 #include "flights/airport_control.h"
@@ -44,7 +45,7 @@ void OnlyMoneyGet::PickUp(engine::GameObject& player) {
   flight->coins = Pay();
   inFlight.push_back(flight);
   piece.setParent(&player, true);
-  world().audio().play("coin_collect", 0.7f);
+  world().audio().play(audio::sound::kCoinCollect, 0.7f);
   SavePile();
 
   // In the player's local space, so the piece follows the player as it walks.

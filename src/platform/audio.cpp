@@ -11,8 +11,6 @@ namespace engine {
 namespace {
 
 constexpr float kAudible = 0.002f;   // quieter than this is not worth a voice
-constexpr float kHeadroom = 1.3f;    // the most the effects may add up to before the limiter acts
-constexpr float kLimiterRelease = 0.35f;  // seconds for the limiter to let go again
 constexpr float kDuckLevel = 0.25f;  // the music under an open panel
 constexpr float kDuckFade = 0.5f;    // seconds for the music to fade down or back up
 constexpr float kMaxPan = 0.6f;      // sounds to the side lean over, never leave one ear
@@ -45,19 +43,23 @@ void RecordingAudioDevice::beginFrame(double now, float dt) {
   now_ = now;
   if (paused_) return;
   for (Voice& v : voices_) {
-    if (v.clip >= 0 && !v.loop) v.left -= dt;
+    if (v.clip < 0) continue;
+    if (!v.loop) v.left -= dt;
+    v.at += static_cast<double>(dt) * v.pitch;
   }
 }
 
-void RecordingAudioDevice::start(int voice, int clip, float gain, float pitch, float pan, bool loop) {
+double RecordingAudioDevice::tell(int voice) const { return playing(voice) ? voices_[voice].at : 0.0; }
+
+void RecordingAudioDevice::start(int voice, int clip, float gain, float pitch, float pan, bool loop, double offset) {
   float length = kDefaultLength;
   const std::string_view name = clip < static_cast<int>(names_.size()) ? names_[clip] : std::string_view();
   for (const auto& [n, len] : lengths_) {
     if (n == name) length = len;
   }
-  voices_[voice] = {clip, gain, pan, length / std::max(pitch, 0.01f), loop};
+  voices_[voice] = {clip, gain, pan, length / std::max(pitch, 0.01f), loop, offset, pitch};
   if (ring_.capacity() == 0) ring_.reserve(kCapacity);
-  const Record r{name, now_, gain, pitch, pan, loop, voice};
+  const Record r{name, now_, gain, pitch, pan, loop, voice, offset};
   if (ring_.size() < kCapacity) ring_.push_back(r);
   else ring_[next_] = r;
   next_ = (next_ + 1) % kCapacity;
@@ -92,7 +94,11 @@ Audio::Audio() {
   setDevice(nullptr);
 }
 
-Audio::~Audio() = default;
+Audio::~Audio() {
+  if (!source_) return;
+  std::unique_ptr<AudioDevice> late;
+  source_(late, true);
+}
 
 void Audio::setDevice(std::unique_ptr<AudioDevice> device) {
   if (device_) {
@@ -125,11 +131,85 @@ int Audio::clipOf(std::string_view sound) {
   const int clip = static_cast<int>(names_.size());
   names_.emplace_back(sound);
   known_.push_back(device_->prepare(clip, names_.back()));
+  styles_.resize(names_.size());
   if (!known_.back()) {
     if (log_) log_->write("audio: " + device_->describe() + " has no sound \"" + std::string(sound) + "\"; it stays silent");
     return -1;
   }
   return clip;
+}
+
+void Audio::setStyle(std::string_view sound, Style style) {
+  const int clip = clipOf(sound);
+  if (clip < 0) return;
+  ClipStyle cs;
+  cs.variants.push_back(clip);
+  for (const auto& v : style.variants) {
+    if (const int c = clipOf(v); c >= 0) cs.variants.push_back(c);
+  }
+  if (!style.burstFollow.empty()) cs.burstFollow = clipOf(style.burstFollow);
+  cs.style = std::move(style);
+  styles_[static_cast<std::size_t>(clip)] = std::move(cs);
+}
+
+Audio::Loop* Audio::loopOf(LoopId loop) {
+  if (loop < 0) return nullptr;
+  Loop& l = loops_[static_cast<std::size_t>(loop % kMaxLoops)];
+  return l.used && l.generation == loop / kMaxLoops ? &l : nullptr;
+}
+
+// xorshift32: a stream of its own, cheap and the same everywhere.
+float Audio::random01() {
+  random_ ^= random_ << 13;
+  random_ ^= random_ >> 17;
+  random_ ^= random_ << 5;
+  return static_cast<float>(random_ >> 8) / 16777216.0f;
+}
+
+bool Audio::shape(int& clip, float& volume, float& pitch, double now) {
+  if (clip >= static_cast<int>(styles_.size())) return true;
+  ClipStyle& own = styles_[static_cast<std::size_t>(clip)];
+  const Style& st = own.style;
+  if (st.minInterval > 0.0f && now - own.lastPlayed < st.minInterval - 1e-6) return false;
+  if (!st.scale.empty()) {
+    if (now - own.lastPlayed > st.scaleReset) own.scaleStep = 0;
+    pitch *= std::exp2(st.scale[static_cast<std::size_t>(own.scaleStep) % st.scale.size()] / 12.0f);
+    ++own.scaleStep;
+  }
+  own.lastPlayed = now;
+  const ClipStyle* chosen = &own;
+  if (own.burstFollow >= 0) {
+    const bool later = now - own.burstLast <= st.burstWindow;
+    own.burstLast = now;
+    if (later) {
+      clip = own.burstFollow;
+      chosen = &styles_[static_cast<std::size_t>(clip)];
+    }
+  }
+  const Style& vary = chosen->style;
+  if (chosen->variants.size() > 1) {
+    const auto pick = static_cast<std::size_t>(random01() * static_cast<float>(chosen->variants.size()));
+    clip = chosen->variants[std::min(pick, chosen->variants.size() - 1)];
+  }
+  if (vary.pitchSpread > 0.0f) pitch *= 1.0f + vary.pitchSpread * (2.0f * random01() - 1.0f);
+  if (vary.gainSpreadDb > 0.0f) volume = std::min(1.0f, volume * std::pow(10.0f, vary.gainSpreadDb * (2.0f * random01() - 1.0f) / 20.0f));
+  return true;
+}
+
+void Audio::remember(int clip, float gain, float pitch) {
+  if (history_.capacity() == 0) history_.reserve(kHistory);
+  const Played p{names_[static_cast<std::size_t>(clip)], frame_, gain, pitch};
+  if (history_.size() < kHistory) history_.push_back(p);
+  else history_[historyNext_] = p;
+  historyNext_ = (historyNext_ + 1) % kHistory;
+  ++plays_;
+}
+
+std::vector<Audio::Played> Audio::history() const {
+  if (history_.size() < kHistory) return history_;
+  std::vector<Played> out(history_.begin() + static_cast<std::ptrdiff_t>(historyNext_), history_.end());
+  out.insert(out.end(), history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(historyNext_));
+  return out;
 }
 
 void Audio::play(std::string_view sound, float volume, float pitch) {
@@ -177,26 +257,30 @@ Audio::LoopId Audio::startLoop(std::string_view sound, AudioBus bus) {
   for (int i = 0; i < kMaxLoops; ++i) {
     Loop& l = loops_[i];
     if (l.used) continue;
+    const int generation = (l.generation + 1) % (1 << 24);
     l = Loop{};
     l.clip = clip;
     l.bus = bus;
     l.used = true;
-    return i;
+    l.generation = generation;
+    return generation * kMaxLoops + i;
   }
   if (log_) log_->write("audio: no room for the loop \"" + std::string(sound) + "\" (" + std::to_string(kMaxLoops) + " play already)");
   return -1;
 }
 
 void Audio::holdLoop(LoopId loop, float volume) {
-  if (loop < 0 || loop >= kMaxLoops || !loops_[loop].used) return;
-  loops_[loop].volume = std::clamp(volume, 0.0f, 1.0f);
-  loops_[loop].positional = false;
-  loops_[loop].held = true;
+  Loop* l = loopOf(loop);
+  if (!l) return;
+  l->volume = std::clamp(volume, 0.0f, 1.0f);
+  l->positional = false;
+  l->held = true;
 }
 
 void Audio::holdLoopAt(LoopId loop, glm::vec3 where, float volume, float rolloff) {
-  if (loop < 0 || loop >= kMaxLoops || !loops_[loop].used) return;
-  Loop& l = loops_[loop];
+  Loop* found = loopOf(loop);
+  if (!found) return;
+  Loop& l = *found;
   l.volume = std::clamp(volume, 0.0f, 1.0f);
   l.where = where;
   l.rolloff = rolloff;
@@ -205,9 +289,12 @@ void Audio::holdLoopAt(LoopId loop, glm::vec3 where, float volume, float rolloff
 }
 
 void Audio::stopLoop(LoopId loop) {
-  if (loop < 0 || loop >= kMaxLoops || !loops_[loop].used) return;
-  if (loops_[loop].voice >= 0) release(loops_[loop].voice);
-  loops_[loop] = Loop{};
+  Loop* l = loopOf(loop);
+  if (!l) return;
+  if (l->voice >= 0) release(l->voice);
+  const int generation = l->generation;
+  *l = Loop{};
+  l->generation = generation;
 }
 
 void Audio::setListener(glm::vec3 position, glm::vec3 right) {
@@ -300,11 +387,20 @@ void Audio::startVoice(int voice, int clip, int loop, float volume, float spatia
   Voice& v = voices_[voice];
   v = Voice{clip, loop, volume, spatial, pan, 0.0f, ++serial_, true};
   const AudioBus bus = loop >= 0 ? loops_[loop].bus : AudioBus::Effects;
-  v.gain = busLevel(bus) * volume * spatial * (bus == AudioBus::Effects && loop < 0 ? limiter_ : 1.0f);
-  device_->start(voice, clip, v.gain, pitch, pan, loop >= 0);
+  v.gain = busLevel(bus) * volume * spatial;
+  device_->start(voice, clip, v.gain, pitch, pan, loop >= 0, loop >= 0 ? loops_[loop].offset : 0.0);
+  if (loop < 0) remember(clip, v.gain, pitch);
 }
 
 void Audio::update(double now, float dt) {
+  ++frame_;
+  if (source_) {
+    std::unique_ptr<AudioDevice> made;
+    if (source_(made, false)) {
+      source_ = nullptr;
+      if (made) setDevice(std::move(made));
+    }
+  }
   device_->beginFrame(now, dt);
   if (paused_) return;
   for (int v = 0; v < voiceCount_; ++v) {
@@ -322,7 +418,11 @@ void Audio::update(double now, float dt) {
     const float gain = l.held ? busLevel(l.bus) * l.volume * spatial : 0.0f;
     l.held = false;
     if (gain < kAudible) {
-      if (l.voice >= 0) release(l.voice);
+      if (l.voice >= 0) {
+        // Switched off or out of earshot: it picks up from here when heard again.
+        l.offset = device_->tell(l.voice);
+        release(l.voice);
+      }
       l.voice = -1;
       continue;
     }
@@ -347,27 +447,28 @@ void Audio::update(double now, float dt) {
     float spatial = 1.0f, pan = 0.0f;
     if (r.positional) distance(r.where, r.rolloff, spatial, pan);
     if (effects * r.volume * spatial < kAudible || effectVoices_ == 0) continue;
-    const int voice = victimFor(r.clip);
+    int clip = r.clip;
+    float volume = r.volume, pitch = r.pitch;
+    if (!shape(clip, volume, pitch, now)) {
+      ++merged_;  // too soon after the last one
+      continue;
+    }
+    if (!known_[static_cast<std::size_t>(clip)]) clip = r.clip;
+    const int voice = victimFor(clip);
     if (voices_[voice].busy) {
       ++stolen_;
       release(voice);
     }
-    startVoice(voice, r.clip, -1, r.volume, spatial, pan, r.pitch);
+    startVoice(voice, clip, -1, volume, spatial, pan, std::clamp(pitch, 0.25f, 4.0f));
   }
   pending_.clear();
 
-  // The limiter: when the one-shots add up past the headroom, all of them give way at once; it
-  // lets go slowly, so a burst of ticks does not pump.
-  float sum = 0.0f;
-  for (int v = 0; v < effectVoices_; ++v) {
-    if (voices_[v].busy) sum += voices_[v].volume * voices_[v].spatial;
-  }
-  const float target = sum * effects > kHeadroom ? kHeadroom / (sum * effects) : 1.0f;
-  limiter_ = target < limiter_ ? target : std::min(target, limiter_ + dt / kLimiterRelease);
+  // Gains follow the bus and the switches. Loudness is the master limiter's (audio_mixer.h):
+  // nothing here ducks the effects.
   for (int v = 0; v < effectVoices_; ++v) {
     Voice& voice = voices_[v];
     if (!voice.busy) continue;
-    const float gain = effects * voice.volume * voice.spatial * limiter_;
+    const float gain = effects * voice.volume * voice.spatial;
     if (gain < kAudible && effects == 0.0f) {
       release(v);  // the "Sound" switch went off: nothing lingers
       continue;

@@ -60,6 +60,7 @@ World::World(WorldConfig config)
   haptics_.useStore(&prefs_);
   audio_.setLog(&log_);
   audio_.useStore(&prefs_);
+  audio_.setSeed(config_.seed);
 }
 
 World::~World() {

@@ -1,9 +1,11 @@
 #include "unlocking/new_trigger.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
+#include "audio/sound_names.h"
 #include "core/game_context.h"
 #include "core/m_coin.h"
 #include "core/ui_feedback.h"
@@ -180,7 +182,7 @@ void NewTrigger::DropPadPan() {
 void NewTrigger::Unlocked() {
   if (unlocked) return;
   unlocked = true;
-  if (rebuilding == 0) world().audio().play("site_built");
+  if (rebuilding == 0) world().audio().play(audio::sound::kSiteBuilt);
   for (const auto& z : nextUnlock) {
     if (NewTrigger* next = z.get()) next->gameObject().setActive(true);
   }
@@ -273,6 +275,11 @@ void NewTrigger::onTriggerLeave(engine::Collider& other) {
   }
 }
 
+float NewTrigger::TickPitch(int tick) {
+  static constexpr float kSteps[] = {0.0f, 2.0f, 4.0f, 7.0f, 9.0f, 12.0f};  // semitones
+  return std::exp2(kSteps[static_cast<std::size_t>(tick) % std::size(kSteps)] / 12.0f);
+}
+
 void NewTrigger::onTriggerStay(engine::Collider& other) {
   engine::GameObject* pad = PayPad();
   // Walking keys are a held press too: walking over a pad with the keyboard pays nothing.
@@ -285,8 +292,13 @@ void NewTrigger::onTriggerStay(engine::Collider& other) {
     --fixMaxNeedTime;
     if (fixMaxNeedTime == minNeedTime) payCount = 20;
   }
-  // One tick a payment, a little higher with each over the run, so thirty do not grate.
-  world().audio().play("coin_tick", 0.6f, 1.0f + 0.015f * static_cast<float>(std::min(payTicks++, 24)));
+  // A tick a payment, stepping up a major pentatonic scale over the run and starting again at
+  // the bottom after each octave; at most kTicksPerSecond, so fast payments stay distinct
+  // ticks instead of a buzz (the payments themselves keep their pace).
+  if (world().time() - lastTick >= 1.0 / kTicksPerSecond - 1e-6) {
+    world().audio().play(audio::sound::kCoinTick, 0.6f, TickPitch(payTicks++));
+    lastTick = world().time();
+  }
   PlayerMove* pm = PlayerMove::playerMove;
   const bool whole = M_Coin::Coin() >= payCount && needMoney >= payCount;
   UI_Feedback::Paid(whole ? payCount : 1, *pad);

@@ -97,7 +97,11 @@ class NewTrigger : public engine::Component {
   bool isLocked = false;
   bool isLockedTime = false;
   int payCount = 1;
-  int payTicks = 0;  // payments in this run on the pad: the tick's pitch rises with them
+  int payTicks = 0;  // ticks in this run on the pad: the tick's pitch rises with them
+  double lastTick = -1e9;  // game time of the last tick
+  static constexpr double kTicksPerSecond = 12.0;
+  // The pitch of the run's tick number `tick`: up the scale, again from the bottom each octave.
+  static float TickPitch(int tick);
   bool moveCamera = false;
   bool unlocked = false;       // Unlocked has run: a manager or hr zone reached again builds nothing twice
   bool hideAfterPan = false;   // the pad's pan was under way when the zone unlocked

@@ -4,6 +4,7 @@
 #include <climits>
 #include <optional>
 
+#include "audio/sound_names.h"
 #include "core/game_context.h"
 #include "core/m_coin.h"
 #include "core/ui_feedback.h"
@@ -198,7 +199,7 @@ void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
   world().log().write(std::to_string(c) + (LevelUpKindOf(*sold).airportWide ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
                       std::to_string(level));
   M_Coin::GetCoin(-(*prices)[static_cast<std::size_t>(level)]);
-  world().audio().play("purchase");
+  world().audio().play(audio::sound::kPurchase);
   Extend::ChangeValue(LevelUpManager::allLevel, k, LevelUpClass(*sold, c), level + 1);
   OnUIRefresh();
   if (engine::Button* card = ButtonOf(*sold)) UI_Feedback::Bought(card->gameObject());

@@ -1,14 +1,21 @@
-// The synthesiser and the game's sounds: every sound the game asks for is made, none is silent
-// or clips, the loops join without a jump, the music is a loop of over a minute, and the same
-// recipe makes the same samples.
+// The synthesiser and the game's sounds: every sound of the names' table is made, none is silent
+// or clips, the loops join without a jump, the music is a loop of over two minutes whose energy
+// is mostly where a phone's speaker plays, the knocks and hums have their body in the mids, a
+// recipe out of range is refused by name, made a piece at a time it is the same, and the samples
+// are the same as the golden checksums on this toolchain.
 #include "audio/synth.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
+#include <string_view>
+
+#include "audio/loudness.h"
+#include "audio/sound_names.h"
 
 namespace {
 
@@ -29,11 +36,8 @@ const std::vector<audio::Clip>& all() {
   return clips;
 }
 
-TEST(Synth, every_sound_the_game_plays_is_made_audible_and_below_full_scale) {
-  // The names the game's code and level data ask the audio service for.
-  const std::set<std::string> wanted = {"coin_tick",    "coin_collect", "site_built",   "purchase",   "barrel_pick",
-                                        "barrel_drop",  "checkin_done", "plane_takeoff", "plane_landing", "bus_arrive",
-                                        "ui_tap",       "panel_open",   "panel_close",  "belt_hum",   "music"};
+TEST(Synth, every_sound_of_the_table_is_made_audible_and_below_full_scale) {
+  const std::set<std::string> wanted(std::begin(audio::sound::kAll), std::end(audio::sound::kAll));
   std::set<std::string> made;
   for (const auto& c : all()) {
     SCOPED_TRACE(c.name);
@@ -67,7 +71,148 @@ TEST(Synth, the_loops_join_without_a_jump_and_the_music_runs_over_a_minute) {
   const auto music = std::find_if(all().begin(), all().end(), [](const audio::Clip& c) { return c.name == "music"; });
   ASSERT_NE(music, all().end());
   EXPECT_TRUE(music->loop);
-  EXPECT_GE(music->seconds(), 60.0f);
+  EXPECT_GE(music->seconds(), 120.0f);
+}
+
+std::vector<float> floats(const audio::Clip& c) {
+  std::vector<float> f(c.samples.size());
+  for (std::size_t i = 0; i < f.size(); ++i) f[i] = static_cast<float>(c.samples[i]) / 32768.0f;
+  return f;
+}
+
+TEST(Synth, what_a_phone_speaker_plays_carries_each_sound) {
+  // The share of each sound's energy below 400 Hz: a phone's speaker plays little of it, so
+  // the knocks and hums keep at least a quarter above (within 6 dB through a 400 Hz high-pass),
+  // and the music at most 40% below.
+  struct Case {
+    std::string_view name;
+    double most;
+  };
+  const Case cases[] = {{audio::sound::kBarrelPick, 0.75}, {audio::sound::kBarrelPick2, 0.75},
+                        {audio::sound::kBarrelPick3, 0.75}, {audio::sound::kBarrelDrop, 0.75},
+                        {audio::sound::kBarrelDrop2, 0.75}, {audio::sound::kBarrelDrop3, 0.75},
+                        {audio::sound::kBeltHum, 0.75},     {audio::sound::kBusArrive, 0.75},
+                        {audio::sound::kMusic, 0.40}};
+  for (const auto& c : cases) {
+    const auto clip = std::find_if(all().begin(), all().end(), [&](const audio::Clip& k) { return k.name == c.name; });
+    ASSERT_NE(clip, all().end()) << c.name;
+    EXPECT_LE(audio::shareBelow(floats(*clip), 1, clip->rate, 400.0), c.most) << c.name;
+  }
+}
+
+TEST(Synth, a_recipe_out_of_range_is_refused_with_its_name_layer_and_field) {
+  struct Case {
+    const char* what;
+    void (*spoil)(audio::Recipe&);
+    const char* says;
+  };
+  const Case cases[] = {
+      {"no frequency", [](audio::Recipe& r) { r.layers[0].freq = 0.0f; }, "layer 1: freq 0 is out of range"},
+      {"a NaN gain", [](audio::Recipe& r) { r.layers[1].gain = std::nanf(""); }, "layer 2: gain"},
+      {"a runaway FM index", [](audio::Recipe& r) { r.layers[0].fmIndex = 1000.0f; }, "fmIndex 1000"},
+      {"a negative release", [](audio::Recipe& r) { r.layers[0].env.release = -1.0f; }, "release -1"},
+      {"a loop shorter than a sample", [](audio::Recipe& r) { r.loop = 1e-6f; }, "loop"},
+      {"a peak past full scale", [](audio::Recipe& r) { r.peak = 2.0f; }, "peak 2"},
+      {"no layers", [](audio::Recipe& r) { r.layers.clear(); }, "no layers"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    audio::Recipe r = audio::soundRecipes().front();
+    ASSERT_GE(r.layers.size(), 2u);
+    c.spoil(r);
+    std::string error;
+    const auto clip = audio::make(r, &error);
+    EXPECT_TRUE(clip.samples.empty());
+    EXPECT_NE(error.find("sound \"" + r.name + "\""), std::string::npos) << error;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+  // Every shipped recipe passes.
+  for (const auto& r : audio::soundRecipes()) EXPECT_EQ(audio::checkRecipe(r), "") << r.name;
+  for (const auto& n : audio::musicScore().notes) ASSERT_EQ(audio::checkLayer(n), "");
+}
+
+TEST(Synth, the_edges_of_the_ranges_play_without_reading_out_of_bounds) {
+  // The deepest FM swings the phase far below zero; the sine table still reads inside itself
+  // (the sanitizer round and _GLIBCXX_ASSERTIONS would stop it otherwise).
+  audio::Layer deep;
+  deep.fmRatio = 32.0f;
+  deep.fmIndex = 64.0f;
+  deep.fmDecay = 0.0f;
+  deep.freq = 20000.0f;
+  deep.gate = 0.05f;
+  ASSERT_EQ(audio::checkLayer(deep), "");
+  std::vector<float> out;
+  audio::renderLayer(deep, out);
+  for (float s : out) ASSERT_TRUE(std::isfinite(s) && std::abs(s) <= 1.01f);
+  // A loop of less than a sample is one sample long, never a division by zero.
+  std::vector<float> tiny = {0.5f, 0.25f, 0.125f};
+  audio::wrapLoop(tiny, 1e-9f, audio::kSampleRate);
+  ASSERT_EQ(tiny.size(), 1u);
+  EXPECT_FLOAT_EQ(tiny[0], 0.875f);
+}
+
+TEST(Synth, made_a_piece_at_a_time_everything_is_the_same_as_made_at_once) {
+  audio::ClipMaker maker;
+  int steps = 0;
+  while (!maker.step(0.0)) ++steps;  // one piece a step
+  EXPECT_GT(steps, 20);
+  EXPECT_EQ(maker.error(), "");
+  const auto pieces = maker.take();
+  ASSERT_EQ(pieces.size(), all().size());
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i].name, all()[i].name);
+    EXPECT_TRUE(pieces[i].samples == all()[i].samples) << pieces[i].name;
+  }
+}
+
+// FNV-1a over the samples.
+std::uint64_t checksum(const audio::Clip& c) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (auto s : c.samples) {
+    h ^= static_cast<std::uint16_t>(s);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+TEST(Synth, the_samples_match_their_golden_checksums) {
+  // Made on this project's toolchain (g++ on x86-64, the release and sanitizer builds alike).
+  // The synthesiser's float exp, pow and cos come from the C library, so another library or
+  // processor may round differently: a change here after a recipe change is expected (print
+  // the new ones with --gtest_also_run_disabled_tests on the test below); without one it means
+  // the same recipe no longer makes the same sound.
+  const std::map<std::string, std::uint64_t> golden = {
+      {"coin_tick", 0x8a6996a8922f860cull},
+      {"coin_collect", 0x7946cfe6a1422e96ull},
+      {"coin_collect_tick", 0x86140f5e8249b129ull},
+      {"site_built", 0x019705465207c0b3ull},
+      {"purchase", 0x8897fd2a64cb7f2full},
+      {"barrel_pick", 0x34a05f1520314c1bull},
+      {"barrel_drop", 0x09bb446f0f7ad7f2ull},
+      {"barrel_pick_2", 0xf31595b5bc2b9173ull},
+      {"barrel_drop_2", 0x78639dfff6533ac3ull},
+      {"barrel_pick_3", 0x4ecb08f7804140f9ull},
+      {"barrel_drop_3", 0x33b73efd7513b7ebull},
+      {"checkin_done", 0x6f4ede9f06fba6b6ull},
+      {"checkin_done_2", 0xe2faff746dbd5041ull},
+      {"plane_takeoff", 0x112f50d87cde015aull},
+      {"plane_landing", 0xf358e8e5391e1ba6ull},
+      {"bus_arrive", 0x87bc89543dffd572ull},
+      {"ui_tap", 0x7cccbf2eaa07e8dcull},
+      {"panel_open", 0xebfe93d8114f7d19ull},
+      {"panel_close", 0xa7f63770d51f87d5ull},
+      {"belt_hum", 0x4e8357c4cadcb528ull},
+      {"music", 0x30cab94a596c6f7bull},
+  };
+  for (const auto& c : all()) {
+    const auto g = golden.find(c.name);
+    ASSERT_NE(g, golden.end()) << c.name << " has no golden checksum: " << std::hex << checksum(c);
+    EXPECT_EQ(checksum(c), g->second) << c.name << ": 0x" << std::hex << checksum(c);
+  }
+}
+
+TEST(Synth, DISABLED_print_the_golden_checksums) {
+  for (const auto& c : all()) std::printf("      {\"%s\", 0x%016llxull},\n", c.name.c_str(), static_cast<unsigned long long>(checksum(c)));
 }
 
 TEST(Synth, a_recipe_makes_the_same_samples_every_time) {

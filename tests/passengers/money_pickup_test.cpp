@@ -2,6 +2,7 @@
 // who counts. One physics step per frame (50 fps) so that steps can be counted frame by frame.
 #include <gtest/gtest.h>
 
+#include "audio/sound_names.h"
 #include "core/m_coin.h"
 #include "passenger_level.h"
 
@@ -150,15 +151,15 @@ TEST_F(MoneyPickup, a_piece_still_landing_is_stopped_before_it_flies_to_the_play
 
 }  // namespace
 
-TEST_F(MoneyPickup, each_piece_picked_up_plays_the_collect_sound_in_its_frame) {
+TEST_F(MoneyPickup, a_pick_up_chimes_once_and_its_later_pieces_tick_each_in_its_frame) {
   lay(3);
-  auto collects = [&] {
+  auto heard = [&](std::string_view name) {
     std::vector<double> at;
     for (const auto& r : world->audio().recording()->records())
-      if (r.name == "coin_collect") at.push_back(r.time);
+      if (r.name == name) at.push_back(r.time);
     return at;
   };
-  const std::size_t before = collects().size();
+  const std::size_t chimesBefore = heard(audio::sound::kCoinCollect).size();
   putPlayer(pile().position());
   std::vector<double> pickedAt;
   for (int f = 0; f < 300 && pickedAt.size() < 3; ++f) {
@@ -166,7 +167,11 @@ TEST_F(MoneyPickup, each_piece_picked_up_plays_the_collect_sound_in_its_frame) {
     world->step();
     if (pile().childCount() < n) pickedAt.push_back(world->time());
   }
-  const auto heard = collects();
-  ASSERT_EQ(heard.size() - before, 3u);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(heard[before + k], pickedAt[k], 1e-9) << k;
+  ASSERT_EQ(pickedAt.size(), 3u);
+  // The pieces come well inside the burst's window: one chime, then a tick a piece.
+  const auto chimes = heard(audio::sound::kCoinCollect), ticks = heard(audio::sound::kCoinCollectTick);
+  ASSERT_EQ(chimes.size() - chimesBefore, 1u);
+  EXPECT_NEAR(chimes.back(), pickedAt[0], 1e-9);
+  ASSERT_GE(ticks.size(), 2u);
+  for (std::size_t k = 1; k < 3; ++k) EXPECT_NEAR(ticks[ticks.size() - 3 + k], pickedAt[k], 1e-9) << k;
 }

@@ -1,10 +1,13 @@
 // The audio service on its recording device: merging within a frame, the voice cap and who is
-// stolen, the limiter, distance, loops, the music's fade under a panel, the switches, --mute and
-// pause. Time is stepped by hand, as the world would.
+// stolen, variation, bursts and spacing, distance, loops (resuming, stale ids), the music's fade
+// under a panel, the switches, --mute, pause and the history of plays. Time is stepped by hand,
+// as the world would.
 #include "platform/audio.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
 #include <string>
 
 #include "platform/log.h"
@@ -93,18 +96,146 @@ TEST_F(AudioService, with_every_voice_taken_the_quietest_is_stolen_then_the_olde
   EXPECT_EQ(records().back().voice, records()[0].voice);
 }
 
-TEST_F(AudioService, many_loud_sounds_at_once_are_held_under_the_headroom) {
+TEST_F(AudioService, many_loud_sounds_at_once_all_start_at_their_full_volume) {
+  // Loudness is the master limiter's (audio_mixer_test.cpp): the service ducks nothing, so a
+  // reward among a pile of other sounds plays as loud as it would alone.
   for (int i = 0; i < 12; ++i) {
     rec().setLength("s" + std::to_string(i), 2.0f);
     audio.play("s" + std::to_string(i), 1.0f);
   }
   frame();
-  EXPECT_LT(audio.limiterGain(), 1.0f);
-  EXPECT_LE(totalGain(), 1.31f);
-  // Once they are over it lets go again, slowly.
-  for (int i = 0; i < 150; ++i) frame();
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_EQ(records().size(), 12u);
+  for (const auto& r : records()) {
+    EXPECT_FLOAT_EQ(r.volume, audio.busGain(AudioBus::Effects)) << r.name;
+    EXPECT_FLOAT_EQ(playingGain(r.voice), audio.busGain(AudioBus::Effects)) << r.name;
+  }
+  EXPECT_FLOAT_EQ(audio.limiterGain(), 1.0f);  // the recording device mixes nothing
+}
+
+TEST_F(AudioService, a_styled_sound_varies_within_its_bounds_the_same_way_for_a_seed) {
+  Audio::Style style;
+  style.pitchSpread = 0.03f;
+  style.gainSpreadDb = 1.5f;
+  style.variants = {"thud_2", "thud_3"};
+  auto playMany = [&](Audio& a, std::uint32_t seed) {
+    a.setSeed(seed);
+    a.setStyle("thud", style);
+    double t = 0.0;
+    for (int i = 0; i < 300; ++i) {
+      a.play("thud", 0.5f, 1.2f);
+      t += 0.5;
+      a.update(t, 0.5f);
+    }
+    return a.recording()->records();
+  };
+  const auto played = playMany(audio, 7);
+  ASSERT_EQ(played.size(), 300u);
+  std::set<std::string_view> names;
+  std::set<float> pitches;
+  const float full = 0.5f * audio.busGain(AudioBus::Effects);
+  for (const auto& r : played) {
+    names.insert(r.name);
+    pitches.insert(r.pitch);
+    EXPECT_GE(r.pitch, 1.2f * 0.97f - 1e-5f);
+    EXPECT_LE(r.pitch, 1.2f * 1.03f + 1e-5f);
+    EXPECT_GE(r.volume, full * std::pow(10.0f, -1.5f / 20.0f) - 1e-5f);
+    EXPECT_LE(r.volume, full * std::pow(10.0f, 1.5f / 20.0f) + 1e-5f);
+  }
+  EXPECT_EQ(names, (std::set<std::string_view>{"thud", "thud_2", "thud_3"}));
+  EXPECT_GT(pitches.size(), 100u);
+  // Another service on the same seed plays exactly the same; another seed does not.
+  auto same = [](const auto& a, const auto& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].name != b[i].name || a[i].pitch != b[i].pitch || a[i].volume != b[i].volume) return false;
+    }
+    return a.size() == b.size();
+  };
+  Audio again, other;
+  EXPECT_TRUE(same(played, playMany(again, 7)));
+  EXPECT_FALSE(same(played, playMany(other, 8)));
+}
+
+TEST_F(AudioService, a_burst_chimes_once_then_ticks_and_fast_repeats_are_held_apart) {
+  Audio::Style chime;
+  chime.burstFollow = "tick";
+  chime.burstWindow = 0.6f;
+  audio.setStyle("chime", chime);
+  Audio::Style spaced;
+  spaced.minInterval = 0.1f;
+  audio.setStyle("pip", spaced);
+  std::string heard;
+  // Three pieces 0.2 s apart, a second's pause, two more.
+  for (int i = 0; i < 200; ++i) {
+    if (i == 0 || i == 12 || i == 24 || i == 90 || i == 102) audio.play("chime");
+    audio.play("pip");
+    frame();
+  }
+  std::vector<double> pips;
+  for (const auto& r : records()) {
+    if (r.name == "pip") pips.push_back(r.time);
+    else heard += std::string(r.name) + " ";
+  }
+  EXPECT_EQ(heard, "chime tick tick chime tick ");
+  // Asked every frame (60 a second): heard every 0.1 s.
+  ASSERT_GT(pips.size(), 30u);
+  for (std::size_t i = 1; i < pips.size(); ++i) EXPECT_GE(pips[i] - pips[i - 1], 0.1 - 1e-6);
+  EXPECT_LT(pips.size(), 40u);
+}
+
+TEST_F(AudioService, a_loop_switched_off_and_on_again_resumes_where_it_was) {
+  const auto music = audio.startLoop("music", AudioBus::Music);
+  auto hold = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      audio.holdLoop(music, 1.0f);
+      frame();
+    }
+  };
+  hold(121);  // two seconds heard (the first frame starts it)
+  audio.setEnabled(AudioBus::Music, false);
+  hold(60);
   EXPECT_EQ(audio.voicesInUse(), 0);
-  EXPECT_FLOAT_EQ(audio.limiterGain(), 1.0f);
+  audio.setEnabled(AudioBus::Music, true);
+  hold(1);
+  const auto r = records();
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_DOUBLE_EQ(r[0].offset, 0.0);
+  EXPECT_NEAR(r[1].offset, 2.0, 1.0 / 30.0);
+}
+
+TEST_F(AudioService, an_id_kept_past_its_loop_controls_nothing_even_when_the_slot_is_reused) {
+  const auto first = audio.startLoop("belt_hum", AudioBus::Effects);
+  audio.stopLoop(first);
+  const auto second = audio.startLoop("music", AudioBus::Music);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(first, second);
+  audio.holdLoop(first, 1.0f);
+  frame();
+  EXPECT_EQ(audio.voicesInUse(), 0) << "the stale id held the new loop";
+  audio.holdLoop(second, 1.0f);
+  frame();
+  EXPECT_EQ(audio.voicesInUse(), 1);
+  audio.stopLoop(first);
+  audio.holdLoop(second, 1.0f);
+  frame();
+  EXPECT_EQ(audio.voicesInUse(), 1) << "the stale id stopped the new loop";
+}
+
+TEST_F(AudioService, the_history_lists_each_play_with_its_frame_gain_and_pitch) {
+  frame();
+  audio.play("purchase", 0.5f, 1.1f);
+  frame();
+  audio.play("ui_tap");
+  audio.setEnabled(AudioBus::Effects, false);
+  audio.play("coin_tick");
+  frame();
+  const auto h = audio.history();
+  ASSERT_EQ(h.size(), 1u);  // with the Sound switch off nothing else starts
+  EXPECT_EQ(h[0].name, "purchase");
+  EXPECT_EQ(h[0].frame, 2);
+  EXPECT_FLOAT_EQ(h[0].gain, 0.5f * audio.busGain(AudioBus::Effects));
+  EXPECT_FLOAT_EQ(h[0].pitch, 1.1f);
+  EXPECT_EQ(audio.playCount(), 1);
 }
 
 TEST_F(AudioService, positional_sounds_fade_gently_with_distance_and_lean_to_their_side) {

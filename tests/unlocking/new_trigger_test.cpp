@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "app/modules.h"
@@ -115,7 +116,7 @@ TEST_F(Zones, first_visit_pays_ten_slow_coins_then_twenties_and_walking_off_star
   EXPECT_EQ(ticks(9), slowThenFast(9, 6, 3));
 }
 
-TEST_F(Zones, paying_ticks_once_a_payment_rising_over_the_run_and_the_last_coin_builds_with_a_chime) {
+TEST_F(Zones, paying_ticks_up_a_scale_at_most_twelve_a_second_and_the_last_coin_builds_with_a_chime) {
   begin();
   auto& z = zone({"Pay", BuildType::ori, 101, 14});
   auto& next = zone({"Next", BuildType::ori, 102, 5, true, true, {6.0f, 0.0f, 0.0f}});
@@ -136,11 +137,22 @@ TEST_F(Zones, paying_ticks_once_a_payment_rising_over_the_run_and_the_last_coin_
   }
   ASSERT_EQ(z.needMoney, 0);
   const auto ticks = sounds("coin_tick");
-  ASSERT_EQ(ticks.size() - ticksBefore, paidAt.size());
-  for (std::size_t k = 0; k < paidAt.size(); ++k) {
-    const auto& t = ticks[ticksBefore + k];
-    EXPECT_NEAR(t.time, paidAt[k], 1e-9) << k;  // in the frame of the payment: its rhythm
-    EXPECT_NEAR(t.pitch, 1.0f + 0.015f * static_cast<float>(std::min<std::size_t>(k, 24)), 1e-5f) << k;
+  ASSERT_GT(ticks.size() - ticksBefore, 6u);
+  ASSERT_LE(ticks.size() - ticksBefore, paidAt.size());
+  std::size_t payment = 0;
+  for (std::size_t k = ticksBefore; k < ticks.size(); ++k) {
+    const auto& t = ticks[k];
+    const std::size_t n = k - ticksBefore;
+    // In the frame of a payment: its rhythm, while the payments are slow enough to tell apart.
+    while (payment < paidAt.size() && paidAt[payment] < t.time - 1e-9) ++payment;
+    ASSERT_LT(payment, paidAt.size()) << n;
+    EXPECT_NEAR(t.time, paidAt[payment], 1e-9) << n;
+    if (n > 0) {
+      EXPECT_GE(t.time - ticks[k - 1].time, 1.0 / 12.0 - 1e-6) << n;
+    }
+    // Up the pentatonic scale: 0, 2, 4, 7, 9, 12 semitones, then from the bottom again.
+    static constexpr float kSemitones[] = {0, 2, 4, 7, 9, 12};
+    EXPECT_NEAR(t.pitch, std::exp2(kSemitones[n % 6] / 12.0f), 1e-5f) << n;
   }
   const auto built = sounds("site_built");
   ASSERT_EQ(built.size(), 1u);
