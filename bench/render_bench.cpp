@@ -217,8 +217,9 @@ BENCHMARK(BM_RenderWindowFrame)
     ->MinTime(3.0);
 
 // From start to the first frame on screen: the world made and its scene loaded as the app does
-// it, the window and renderer opened, one frame drawn and presented. The time is that of later
-// launches, with what the first one left in the data folder; the first is a counter.
+// it, the window and renderer opened with sound on, one frame drawn and presented. The time is
+// that of later launches, with what the first one left in the data folder; the first is a
+// counter.
 static void BM_FirstFrame(benchmark::State& state) {
   if (!haveDisplay(state)) return;
   std::string error;
@@ -229,6 +230,7 @@ static void BM_FirstFrame(benchmark::State& state) {
     if (!world) return -1.0;
     host::WindowOptions options;
     options.size = kPhone;
+    options.sound = true;  // as the game opens it: the sounds are made beside the first frames
     auto window = host::Window::open(*world, options, &error);
     if (!window) return -1.0;
     window->frame(1.0f / 60.0f);

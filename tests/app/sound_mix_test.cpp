@@ -93,7 +93,9 @@ TEST(SoundMix, the_bots_busy_play_is_loud_under_the_ceiling_and_its_repeats_vary
   EXPECT_GT(count["coin_tick"], 0) << "no payment in the busy minute";
   EXPECT_GT(count["coin_collect"] + count["coin_collect_tick"], 0) << "no collection in the busy minute";
   for (const auto& [base, n] : count) {
-    if (n >= 3) EXPECT_GE(kinds[base].size(), 3u) << base << " repeats the same way";
+    if (n >= 3) {
+      EXPECT_GE(kinds[base].size(), 3u) << base << " repeats the same way";
+    }
   }
 }
 
