@@ -31,6 +31,7 @@ struct Placement {
   const std::vector<Effect>* effects = nullptr;
   glm::vec2 pivot{0.0f};  // rotation centre, layout units
   float angle = 0.0f;     // radians, counter-clockwise
+  float alpha = 1.0f;     // a world label fading under the HUD's top band
 };
 
 glm::vec2 place(const Placement& p, glm::vec2 v) {
@@ -46,6 +47,7 @@ glm::vec2 place(const Placement& p, glm::vec2 v) {
 }
 
 glm::vec4 tint(const Placement& p, glm::vec4 c) {
+  c.a *= p.alpha;
   if (!p.effects) return c;
   for (const Effect& e : *p.effects) {
     if (e.grey) {
@@ -312,8 +314,16 @@ void buildCanvasList(engine::World& world, const Font& font, ButtonSprings& spri
   for (const engine::Canvas* c : canvases) builder.drawCanvas(*c);
 }
 
+float LabelFade::strength(const glm::vec3& at) const {
+  const glm::vec4 clip = viewProj * glm::vec4(at, 1.0f);
+  if (clip.w <= 1e-6f) return 1.0f;
+  const float fromTop = (1.0f - clip.y / clip.w) * 0.5f;  // 0 at the top of the screen, 1 at the bottom
+  const float t = std::clamp((fromTop - band) / ramp, 0.0f, 1.0f);
+  return under + (1.0f - under) * t;
+}
+
 void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm::vec3 cameraPosition,
-                    glm::vec3 cameraRight, glm::vec3 cameraUp, UiDrawList& out) {
+                    glm::vec3 cameraRight, glm::vec3 cameraUp, UiDrawList& out, const LabelFade* fade) {
   // Depth along the view, not distance: the parts of a panel that faces the camera (its
   // background, a gauge on it, a label) lie at one depth and draw in hierarchy order, however
   // far from the panel's centre they sit. A panel is a tree of objects with a UiRect: all of it
@@ -322,7 +332,12 @@ void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm
   const glm::vec3 forward = glm::cross(cameraRight, cameraUp);
   const bool hasForward = glm::dot(forward, forward) > 1e-12f;
   const glm::vec3 ahead = hasForward ? glm::normalize(forward) : glm::vec3(0.0f);
-  std::vector<std::pair<float, const WorldLabel*>> order;
+  struct Entry {
+    float depth;
+    const WorldLabel* label;
+    float alpha;
+  };
+  std::vector<Entry> order;
   order.reserve(labels.size());
   for (const WorldLabel& l : labels) {
     glm::vec3 at(l.world[3]);
@@ -330,21 +345,22 @@ void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm
     while (root && root->parent() && root->parent()->getComponent<engine::UiRect>()) root = root->parent();
     if (root && root != l.object) at = root->position();
     const glm::vec3 to = at - cameraPosition;
-    order.emplace_back(hasForward ? glm::dot(to, ahead) : glm::length(to), &l);
+    // A panel fades as one, by where its root lands on screen.
+    order.push_back({hasForward ? glm::dot(to, ahead) : glm::length(to), &l, fade ? fade->strength(at) : 1.0f});
   }
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) {
     // Farthest first; the parts of one panel keep hierarchy order.
-    if (std::abs(a.first - b.first) > 1e-3f) return a.first > b.first;
-    return a.second->order < b.second->order;
+    if (std::abs(a.depth - b.depth) > 1e-3f) return a.depth > b.depth;
+    return a.label->order < b.label->order;
   });
-  for (const auto& [distance, label] : order) {
-    (void)distance;
+  for (const Entry& e : order) {
+    const WorldLabel* label = e.label;
     const glm::mat4& m = label->world;
     const glm::vec2 scale(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])));
     const bool flat = label->image && !label->image->faceCamera;
     const glm::vec3 right = flat ? glm::normalize(glm::vec3(m[0])) : cameraRight;
     const glm::vec3 up = flat ? glm::normalize(glm::vec3(m[1])) : cameraUp;
-    Placement where{{glm::vec3(m[3]), right, up}, nullptr, glm::vec2(0.0f), 0.0f};
+    Placement where{{glm::vec3(m[3]), right, up}, nullptr, glm::vec2(0.0f), 0.0f, e.alpha};
     const auto* r = label->object->getComponent<engine::UiRect>();
     if (label->image) {
       const glm::vec2 size = (r ? r->size : glm::vec2(1.0f)) * scale;

@@ -66,9 +66,19 @@ class ButtonSprings {
 // Every active top-level canvas and what it holds, in screen pixels of world.screenSize().
 void buildCanvasList(engine::World& world, const Font& font, ButtonSprings& springs, float dt, UiDrawList& out);
 
+// How world labels fade where the HUD's top band (the coin pill and the level text) lies over
+// them, so a price or a plane's count never reads through the pill.
+struct LabelFade {
+  glm::mat4 viewProj{1.0f};
+  float band = 0.14f;   // of the screen's height, from the top
+  float ramp = 0.05f;   // below it, the label comes back to full strength
+  float under = 0.2f;   // what is left of a label in the band
+  float strength(const glm::vec3& at) const;
+};
+
 // World labels as billboards along the camera's right and up axes (world units), farthest
-// first so nearer labels draw over farther ones.
+// first so nearer labels draw over farther ones; faded under the HUD's band with `fade`.
 void buildLabelList(const std::vector<WorldLabel>& labels, const Font& font, glm::vec3 cameraPosition,
-                    glm::vec3 cameraRight, glm::vec3 cameraUp, UiDrawList& out);
+                    glm::vec3 cameraRight, glm::vec3 cameraUp, UiDrawList& out, const LabelFade* fade = nullptr);
 
 }  // namespace render

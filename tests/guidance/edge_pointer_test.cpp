@@ -47,7 +47,7 @@ TEST_F(EdgePointerFixture, points_at_the_pad_off_screen_with_its_price_and_goes_
     glm::vec3 offset;  // the player, from the pad
     bool right, up;    // where on screen the arrow should be
   };
-  const Case cases[] = {{{-14, 0, 0}, true, false}, {{14, 0, 0}, false, false}, {{0, 0, -22}, false, true},
+  const Case cases[] = {{{-14, 0, 0}, true, false}, {{14, 0, 0}, false, false}, {{0, 0, -32}, false, true},
                         {{0, 0, 14}, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset.x * 100 + c.offset.z);

@@ -1,0 +1,73 @@
+// The game camera in the shipped level: it looks ahead of the player (the player's chest in the
+// lower part of a phone screen, the work ahead above it), and each pad's site is in view from
+// the pad, where the player stands when it pops in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "guidance/edge_pointer.h"
+#include "player/player_move.h"
+#include "platform/visual.h"
+#include "support/game_fixture.h"
+#include "unlocking/new_trigger.h"
+
+using namespace game;
+
+namespace {
+
+class GameCamera : public testing_support::GameFixture {
+ protected:
+  engine::GameObject& level() { return *M_Main::main->level->Instance(); }
+  const engine::Camera& camera() { return *PlayerMove::playerMove->mainCamera; }
+  void standAt(glm::vec3 p) {
+    PlayerMove::playerMove->gameObject().setPosition(p);
+    steps(2);
+  }
+};
+
+TEST_F(GameCamera, the_players_chest_stands_in_the_lower_part_of_a_phone_screen) {
+  start();
+  steps(2);
+  for (const glm::vec2 screen : {glm::vec2(540, 960), glm::vec2(720, 1280)}) {
+    SCOPED_TRACE(screen.x);
+    const glm::vec3 me = PlayerMove::playerMove->gameObject().position();
+    const auto chest = camera().worldToScreen(me + glm::vec3(0, 1.2f, 0), screen);
+    ASSERT_TRUE(chest);
+    EXPECT_GE(chest->y / screen.y, 0.60f);
+    EXPECT_LE(chest->y / screen.y, 0.67f);
+    EXPECT_NEAR(chest->x / screen.x, 0.5f, 0.03f);
+    // The floor 4 m ahead is about the middle of the screen.
+    const auto ahead = camera().worldToScreen(me + glm::vec3(0, 0, 4.0f), screen);
+    ASSERT_TRUE(ahead);
+    EXPECT_NEAR(ahead->y / screen.y, 0.5f, 0.05f);
+  }
+}
+
+TEST_F(GameCamera, each_pads_site_is_in_view_from_the_pad) {
+  startBuilt(true);
+  steps(2);
+  const glm::vec2 screen = world->screenSize();
+  struct Case {
+    const char* pad;
+    const char* site;
+  };
+  const Case cases[] = {
+      {"Zones/Fuel", "Fuel/Site/GetGroup/Get"},     {"Zones/Fuel", "Fuel/Site/PutGroup/Put"},
+      {"Zones/Checkin", "Checkin/Counter"},          {"Zones/Planes", "Planes/Stands/Plane0"},
+      {"Zones/Departure", "Planes/Departure"},       {"Zones/Manager", "Shops/Manager"},
+      {"Zones/HR", "Shops/HR"},                      {"Planes/PlaneZones/AddPlane1", "Planes/StandSlots/Slot1"},
+      {"Planes/PlaneZones/AddPlane2", "Planes/StandSlots/Slot2"},
+  };
+  for (int w = 0; w < 3; ++w)
+    for (const auto& c : cases) {
+      const std::string wing = "Airport/Wing" + std::to_string(w) + "/";
+      SCOPED_TRACE(wing + c.pad);
+      engine::GameObject* pad = level().find(wing + c.pad);
+      engine::GameObject* site = level().find(wing + c.site);
+      ASSERT_TRUE(pad && site);
+      standAt(pad->position());
+      EXPECT_TRUE(EdgePointer::InView(camera(), site->position(), screen)) << c.site;
+    }
+}
+
+}  // namespace
