@@ -35,6 +35,14 @@ float curveRadius(const MeshInstance& m) {
   return 0.0f;
 }
 
+glm::vec4 footprint(const glm::mat4& viewProj, glm::vec3 center, float radius) {
+  const glm::vec2 at(viewProj * glm::vec4(center, 1.0f));
+  // How far a world unit reaches along each of the view's axes.
+  const glm::vec2 reach(glm::length(glm::vec3(viewProj[0][0], viewProj[1][0], viewProj[2][0])),
+                        glm::length(glm::vec3(viewProj[0][1], viewProj[1][1], viewProj[2][1])));
+  return {at - reach * radius, at + reach * radius};
+}
+
 bool MotionTracker::still(const MeshInstance& m) {
   Entry& e = entries_[m.renderer];
   if (e.model == m.model) {
@@ -88,6 +96,8 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
   for (auto& pair : frame.casterIndices) {
     for (auto& list : pair) list.clear();
   }
+  frame.movingSunAreas.clear();
+  frame.movingGroundAreas.clear();
   // Pixels per world unit at unit distance on screen, and texels per world unit in the sun's map.
   const float screenScale = view.projection[1][1] * 0.5f * static_cast<float>(frame.size.y);
   const glm::mat4& lv = frame.lightViewProj;
@@ -141,9 +151,26 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
       }
     }
     if (m.renderer->castShadows && !m.transparent()) {
-      auto& lists = frame.casterIndices[frame.motion.still(m) ? 0 : 1];
-      if (sphereVisible(lightPlanes, c, r)) lists[0].push_back(i);
-      if (sphereVisible(groundPlanes, c, r)) lists[1].push_back(i);
+      const bool moving = !frame.motion.still(m);
+      auto& lists = frame.casterIndices[moving ? 1 : 0];
+      const bool inSun = sphereVisible(lightPlanes, c, r);
+      // The contact shade is gone by kContactReach above the floor: what hovers higher (a
+      // plane's wing, a carried barrel, an arm) casts none.
+      const bool inContact = c.y - r < kContactReach && sphereVisible(groundPlanes, c, r);
+      if (inSun) lists[0].push_back(i);
+      if (inContact) lists[1].push_back(i);
+      if (moving && inSun) frame.movingSunAreas.push_back(footprint(frame.lightViewProj, c, r));
+      if (moving && (inSun || inContact)) {
+        // Its contact shade (a little fattened) under it, and its sun shadow laid flat along
+        // the light: from its foot to where its top's shadow falls.
+        const float reach = r + 0.15f;
+        const float down = std::min(frame.lightDir.y, -0.05f);
+        const glm::vec3 laid = c - frame.lightDir * (std::max(c.y + r, 0.0f) / down);
+        const glm::vec4 under = footprint(frame.ground.viewProj, c, reach);
+        const glm::vec4 cast = footprint(frame.ground.viewProj, laid, reach);
+        frame.movingGroundAreas.push_back({glm::min(glm::vec2(under), glm::vec2(cast)),
+                                           glm::max(glm::vec2(under.z, under.w), glm::vec2(cast.z, cast.w))});
+      }
     }
   }
   frame.motion.endFrame();

@@ -56,6 +56,9 @@ struct Frame {
   // Where the still and the moving casters' instances start in the stream, in floats: the
   // shadow pass compares each part with last frame's.
   std::size_t stillBegin = 0, movingBegin = 0;
+  // Where the moving casters fall in the sun's map and in the ground map, as rectangles
+  // (min x, min y, max x, max y) in the maps' clip space: the shadow pass redraws only there.
+  std::vector<glm::vec4> movingSunAreas, movingGroundAreas;
   MotionTracker motion;
 
   // Scratch, kept to spare the allocations.
@@ -68,6 +71,10 @@ struct Frame {
   std::vector<std::uint32_t> casterIndices[2][2];  // by [moving][contact]
 };
 
+// How high above the floor a surface still casts a contact shade (the ground map's CONTACT
+// program fades it out up to here).
+constexpr float kContactReach = 0.7f;
+
 // Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
 // they take their shadows from the ground map. A model's `bounds` tell its height.
 bool isGround(const MeshInstance& m, const ModelBounds* bounds = nullptr);
@@ -75,6 +82,9 @@ bool isGround(const MeshInstance& m, const ModelBounds* bounds = nullptr);
 // The radius of the curves of `m` in world units (its sides, ends or rounded edges); 0 for a
 // shape without any.
 float curveRadius(const MeshInstance& m);
+
+// The rectangle (min x, min y, max x, max y) a sphere covers in an orthographic view's clip space.
+glm::vec4 footprint(const glm::mat4& viewProj, glm::vec3 center, float radius);
 
 // Fills `frame`'s views for `camera` and its batches from `scene`, and the instances into
 // `instances` (then uploaded). `sunSize` is the sun map's size in texels. `meshes` holds the

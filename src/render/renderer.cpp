@@ -45,7 +45,8 @@ struct Renderer::Impl {
   SceneView scene;
   Frame frame;
   QualityGovernor quality;
-  // The lowest level's lean sun shadows: the half-size map read with one filtered tap.
+  // The lean sun shadows of every level but the multisampled one: the half-size map read with
+  // one filtered tap.
   bool leanShadows = false, leanUnavailable = false;
   std::chrono::steady_clock::time_point lastFrame;
   glm::ivec2 lastDrawable{0};
@@ -94,7 +95,7 @@ struct Renderer::Impl {
     gatherScene(world, poser, dt, scene);
 
     frame.target = post.target(world, drawable, quality, frame.size);
-    const bool lean = quality.level() == Level::Scaled && !leanUnavailable;
+    const bool lean = quality.level() != Level::Multisampled && !leanUnavailable;
     if (lean != leanShadows) setLeanShadows(world, lean);
     gl::BindFramebuffer(GL_FRAMEBUFFER, frame.target);
     gl::Viewport(0, 0, frame.size.x, frame.size.y);

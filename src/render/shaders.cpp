@@ -258,8 +258,8 @@ void main() { fragColor = vec4(1.0); }
 )";
 
 // The ground map's channels, picked by the colour mask: red, the contact shade of the lowest
-// surface over a point, full when it rests on the floor and fading out as it hovers higher;
-// green, the sun's shadow.
+// surface over a point, full when it rests on the floor and fading out as it hovers higher
+// (gone at 0.7: kContactReach); green, the sun's shadow.
 const char* const kGroundMapFragment = R"(
 in float vHeight;
 out vec4 fragColor;

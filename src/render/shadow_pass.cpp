@@ -31,8 +31,8 @@ bool depthTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
 }
 
 // The ground map: an RGBA8 texture with one half-size level below it, which is what the lit
-// pass reads.
-bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
+// pass reads, and a framebuffer on each level.
+bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo, gl::Framebuffer& half) {
   texture = gl::Texture::make();
   gl::BindTexture(GL_TEXTURE_2D, texture.get());
   gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -42,10 +42,14 @@ bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  fbo = gl::Framebuffer::make();
-  gl::BindFramebuffer(GL_FRAMEBUFFER, fbo.get());
-  gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
-  const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  bool ok = true;
+  for (int level = 0; level < 2; ++level) {
+    gl::Framebuffer& target = level == 0 ? fbo : half;
+    target = gl::Framebuffer::make();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target.get());
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), level);
+    ok = ok && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   return ok;
 }
@@ -66,6 +70,42 @@ bool ShadowPass::Memo::changed(std::initializer_list<glm::mat4> views, const std
   if (key_ == last_) return false;
   std::swap(key_, last_);
   return true;
+}
+
+void ShadowPass::mark(const std::vector<glm::vec4>& areas, TileMask& mask) {
+  mask.assign(kTiles * kTiles, false);
+  for (const glm::vec4& a : areas) {
+    // Clip space to tiles, a texel's filter reach wider on each side.
+    const glm::vec2 lo = glm::floor((glm::vec2(a.x, a.y) * 0.5f + 0.5f) * float(kTiles) - 0.05f);
+    const glm::vec2 hi = glm::floor((glm::vec2(a.z, a.w) * 0.5f + 0.5f) * float(kTiles) + 0.05f);
+    if (hi.x < 0.0f || hi.y < 0.0f || lo.x >= kTiles || lo.y >= kTiles) continue;
+    const glm::ivec2 from = glm::clamp(glm::ivec2(lo), 0, kTiles - 1), to = glm::clamp(glm::ivec2(hi), 0, kTiles - 1);
+    for (int y = from.y; y <= to.y; ++y)
+      for (int x = from.x; x <= to.x; ++x) mask[static_cast<std::size_t>(y * kTiles + x)] = true;
+  }
+}
+
+void ShadowPass::copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what, int scale) {
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  const int tile = size / kTiles;
+  for (int y = 0; y < kTiles; ++y) {
+    for (int x = 0; x < kTiles;) {
+      const auto set = [&](int at) { return !tiles || (*tiles)[static_cast<std::size_t>(y * kTiles + at)]; };
+      if (!set(x)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < kTiles && set(end)) ++end;
+      const int x0 = x * tile, x1 = end == kTiles ? size : end * tile;
+      const int y0 = y * tile, y1 = y == kTiles - 1 ? size : (y + 1) * tile;
+      gl::BlitFramebuffer(x0, y0, x1, y1, x0 / scale, y0 / scale, x1 / scale, y1 / scale, what,
+                          scale == 1 ? GL_NEAREST : GL_LINEAR);
+      x = end;
+    }
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool ShadowPass::init(bool desktop, std::string* error) {
@@ -90,7 +130,7 @@ bool ShadowPass::init(bool desktop, std::string* error) {
     return false;
   }
   for (Target* t : {&stillGround_, &movingGround_}) {
-    if (!groundTarget(kGroundSize, t->texture, t->fbo)) {
+    if (!groundTarget(kGroundSize, t->texture, t->fbo, t->half)) {
       if (error) *error = "a colour framebuffer is not complete on this GPU";
       return false;
     }
@@ -102,6 +142,8 @@ bool ShadowPass::setSunSize(int size) {
   sunSize_ = size;
   stillMemo_ = {};
   movingMemo_ = {};
+  lastSun_.clear();
+  lastGround_.clear();
   bool ok = true;
   for (Target* t : {&stillSun_, &movingSun_}) ok = depthTarget(sunSize_, t->texture, t->fbo) && ok;
   return ok;
@@ -116,28 +158,38 @@ void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const
   const bool stillChanged = stillMemo_.changed(views, data, frame.stillBegin, frame.movingBegin);
   if (stillChanged) {
     drawSun(stillSun_, true, frame.still.sun, frame, instances, meshes, stats);
-    drawGround(stillGround_, true, frame.still, frame, instances, meshes, stats);
+    drawGround(stillGround_, true, frame.still, frame, instances, meshes, stats, nullptr);
     stats.stillShadowsDrawn = true;
   }
   if (frame.moving.sun.empty() && frame.moving.contact.empty()) {
     sun_ = stillSun_.texture.get();
     ground_ = stillGround_.texture.get();
     movingMemo_ = {};  // the moving maps are out of date from here on
+    lastSun_.clear();
+    lastGround_.clear();
     return;
   }
   const bool movingChanged = movingMemo_.changed(views, data, frame.movingBegin, data.size());
   if (stillChanged || movingChanged) {
-    // Depth and colour copied as they are (same size and format): a plain copy on most GPUs.
-    const auto copy = [](const Target& from, const Target& to, int size, GLbitfield what) {
-      gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo.get());
-      gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to.fbo.get());
-      gl::BlitFramebuffer(0, 0, size, size, 0, 0, size, size, what, GL_NEAREST);
-      gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    };
-    copy(stillSun_, movingSun_, sunSize_, GL_DEPTH_BUFFER_BIT);
+    // Where the moving casters were last drawn and where they are now is copied again from
+    // the still maps (all of them when those changed), then the casters drawn over it. Depth
+    // and colour are copied as they are (same size and format): a plain copy on most GPUs.
+    TileMask sunNow, groundNow;
+    mark(frame.movingSunAreas, sunNow);
+    mark(frame.movingGroundAreas, groundNow);
+    const bool whole = stillChanged || lastSun_.size() != sunNow.size() || lastGround_.size() != groundNow.size();
+    TileMask sunDirty = sunNow, groundDirty = groundNow;
+    for (std::size_t i = 0; !whole && i < sunNow.size(); ++i) {
+      sunDirty[i] = sunDirty[i] || lastSun_[i];
+      groundDirty[i] = groundDirty[i] || lastGround_[i];
+    }
+    copyTiles(stillSun_.fbo.get(), movingSun_.fbo.get(), sunSize_, whole ? nullptr : &sunDirty, GL_DEPTH_BUFFER_BIT);
     drawSun(movingSun_, false, frame.moving.sun, frame, instances, meshes, stats);
-    copy(stillGround_, movingGround_, kGroundSize, GL_COLOR_BUFFER_BIT);
-    drawGround(movingGround_, false, frame.moving, frame, instances, meshes, stats);
+    copyTiles(stillGround_.fbo.get(), movingGround_.fbo.get(), kGroundSize, whole ? nullptr : &groundDirty,
+              GL_COLOR_BUFFER_BIT);
+    drawGround(movingGround_, false, frame.moving, frame, instances, meshes, stats, whole ? nullptr : &groundDirty);
+    lastSun_ = std::move(sunNow);
+    lastGround_ = std::move(groundNow);
   }
   sun_ = movingSun_.texture.get();
   ground_ = movingGround_.texture.get();
@@ -163,7 +215,8 @@ void ShadowPass::drawSun(const Target& target, bool clear, const std::vector<Bat
 // it), and every sun-shadow caster flattened onto the floor along the light. Its half-size
 // level is the soft version the lit pass reads.
 void ShadowPass::drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
-                            const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats) {
+                            const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats,
+                            const TileMask* tiles) {
   gl::BindFramebuffer(GL_FRAMEBUFFER, target.fbo.get());
   gl::Viewport(0, 0, kGroundSize, kGroundSize);
   if (clear) {
@@ -186,9 +239,7 @@ void ShadowPass::drawGround(const Target& target, bool clear, const Frame::Caste
   gl::BlendEquation(GL_FUNC_ADD);
   gl::Disable(GL_BLEND);
 
-  gl::BindTexture(GL_TEXTURE_2D, target.texture.get());
-  gl::GenerateMipmap(GL_TEXTURE_2D);
-  gl::BindTexture(GL_TEXTURE_2D, 0);
+  copyTiles(target.fbo.get(), target.half.get(), kGroundSize, tiles, GL_COLOR_BUFFER_BIT, 2);
   gl::Enable(GL_DEPTH_TEST);
 }
 

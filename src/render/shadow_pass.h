@@ -51,12 +51,25 @@ class ShadowPass {
   struct Target {
     gl::Texture texture;
     gl::Framebuffer fbo;
+    gl::Framebuffer half;  // the ground maps: their half-size level
   };
+
+  // Which tiles of a map the moving casters cover, on a grid of kTiles x kTiles.
+  static constexpr int kTiles = 16;
+  using TileMask = std::vector<bool>;
+  static void mark(const std::vector<glm::vec4>& areas, TileMask& mask);
+  // Copies the tiles set in `tiles` (all of them when null) of one map of `size` texels into
+  // another, in runs along each row, `scale` times smaller: the still map's tiles the moving
+  // casters covered last frame or cover now into the moving map, or a ground map's tiles
+  // into its half-size level (filtered: each texel there the mean of four).
+  static void copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what, int scale = 1);
 
   void drawSun(const Target& target, bool clear, const std::vector<Batch>& casters, const Frame& frame,
                const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+  // Draws the casters into a ground map, then makes its half-size level again where `tiles`
+  // say (everywhere when null).
   void drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
-                  const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
+                  const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats, const TileMask* tiles);
 
   gl::Program depthOnly_, contact_, sunOnGround_;
   // The maps of what keeps still, and the ones with what moves drawn over them.
@@ -64,6 +77,9 @@ class ShadowPass {
   GLuint sun_ = 0, ground_ = 0;
   int sunSize_ = kSunSize;
   Memo stillMemo_, movingMemo_;
+  // The tiles the moving maps' casters covered when last drawn; empty while the moving maps
+  // are out of date (to be copied whole).
+  TileMask lastSun_, lastGround_;
 };
 
 }  // namespace render
