@@ -1,9 +1,9 @@
 #include "app/autoplay.h"
 
-#include "app/balance_report.h"
-
 #include <algorithm>
+#include <iterator>
 
+#include "app/balance_report.h"
 #include "core/m_coin.h"
 #include "flights/airport_control.h"
 #include "flights/player_want_fly.h"
@@ -185,11 +185,18 @@ void Autoplay::keepBooks() {
 
   // Money piles: a piece taken off a pile pays its coins when it reaches the player, so what a
   // pile lost is owed to its source until the wallet hears of it.
-  each(piles_, [&](game::OnlyMoneyGet& pile, std::optional<std::size_t>& seen) {
-    const std::size_t pieces = pile.gameObject().childCount();
-    if (seen && pieces < *seen)
-      owed_.emplace_back(pile.ct ? "check-in desks" : "flights", static_cast<long long>(*seen - pieces) * pile.Pay());
-    seen = pieces;
+  each(piles_, [&](game::OnlyMoneyGet& pile, std::optional<std::vector<const engine::GameObject*>>& seen) {
+    const engine::GameObject& o = pile.gameObject();
+    std::vector<const engine::GameObject*> pieces(o.childCount());
+    for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i] = o.child(i);
+    std::sort(pieces.begin(), pieces.end());
+    if (seen) {
+      std::vector<const engine::GameObject*> gone;
+      std::set_difference(seen->begin(), seen->end(), pieces.begin(), pieces.end(), std::back_inserter(gone));
+      if (!gone.empty())
+        owed_.emplace_back(pile.ct ? "check-in desks" : "flights", static_cast<long long>(gone.size()) * pile.Pay());
+    }
+    seen = std::move(pieces);
   });
   for (long long gain = pendingGain_; gain > 0;) {
     if (owed_.empty()) {

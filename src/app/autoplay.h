@@ -101,7 +101,9 @@ class Autoplay : public engine::InputSource {
 
   // What the bot reads of the scene.
   std::vector<Listed<game::NewTrigger, ZoneSeen>> zones_;
-  std::vector<Listed<game::OnlyMoneyGet, std::optional<std::size_t>>> piles_;  // pieces on it
+  // The pieces on it, by object: a piece landing in the frame another is taken leaves the count
+  // as it was, so the count alone would miss what the taken one owes.
+  std::vector<Listed<game::OnlyMoneyGet, std::optional<std::vector<const engine::GameObject*>>>> piles_;
   std::vector<Listed<game::AirportControl, std::optional<std::pair<std::size_t, int>>>> wings_;  // queue, boarded
   std::vector<Listed<game::PlayerWantFly>> departures_;
   std::vector<Listed<game::CheckedTrigger>> desks_;

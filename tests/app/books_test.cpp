@@ -8,6 +8,9 @@
 #include "support/books.h"
 #include "support/scratch_folder.h"
 #include "support/bot_game.h"
+#include "core/m_coin.h"
+#include "passengers/only_money_get.h"
+#include "platform/object.h"
 
 namespace {
 
@@ -31,6 +34,40 @@ TEST(Books, every_frame_of_play_leaves_the_store_holding_every_coin) {
   bot.finish();
   EXPECT_TRUE(bot.balanced()) << bot.report()["error"];
   EXPECT_GT(bot.report()["accounting"]["earned"].value("flights", 0), 0) << "the bot collected no pile";
+  world.reset();
+  app::resetGameStatics();
+}
+
+game::OnlyMoneyGet* firstPile(const engine::GameObject& o) {
+  if (auto* pile = const_cast<engine::GameObject&>(o).getComponent<game::OnlyMoneyGet>()) return pile;
+  for (std::size_t i = 0; i < o.childCount(); ++i)
+    if (auto* found = firstPile(*o.child(i))) return found;
+  return nullptr;
+}
+
+// A piece landing on a pile in the frame another is taken off it leaves the count as it was;
+// the books still owe the taken piece's coins to the pile, not to "other".
+TEST(Books, a_piece_taken_in_the_frame_another_lands_is_booked_to_its_pile) {
+  test_support::ScratchFolder scratch;
+  app::Autoplay bot;
+  std::string error;
+  auto world = test_support::startWithBot(bot, scratch / "data", error);
+  ASSERT_TRUE(world) << error;
+  game::OnlyMoneyGet* pile = nullptr;
+  for (std::size_t i = 0; i < world->rootCount() && !pile; ++i) pile = firstPile(*world->root(i));
+  ASSERT_TRUE(pile);
+  engine::GameObject& taken = world->createObject("Piece", &pile->gameObject());
+  world->step();
+  // What a pick-up does, with a payout's piece landing in the same frame.
+  taken.setParent(nullptr);
+  world->createObject("Piece", &pile->gameObject());
+  world->step();
+  game::M_Coin::GetCoin(pile->Pay());  // the piece reaches the player
+  world->step();
+  bot.finish();
+  const auto earned = bot.report()["accounting"]["earned"];
+  EXPECT_EQ(earned.value("other", 0), 0) << earned.dump();
+  EXPECT_EQ(earned.value(pile->ct ? "check-in desks" : "flights", 0), pile->Pay()) << earned.dump();
   world.reset();
   app::resetGameStatics();
 }
