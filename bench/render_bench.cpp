@@ -123,7 +123,7 @@ constexpr glm::ivec2 kPhone{720, 1280};
 
 const char* levelName(render::Level level) {
   switch (level) {
-    case render::Level::Scaled: return " world at 3/4 resolution ";
+    case render::Level::Scaled: return " world scaled down ";
     case render::Level::Plain: return " ";
     case render::Level::Multisampled: return " 4x MSAA ";
   }

@@ -116,7 +116,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   cli.add_flag("--mute", o.mute, "No sound this run (the Sound and Music settings stay as saved)");
   cli.add_flag("--overview", o.overview, "Show the whole airport from above (the level's OverviewCamera)");
   cli.add_option("--quality", o.quality,
-                 "How the window draws: auto (by measured frame time), low (the world at 3/4 resolution), "
+                 "How the window draws: auto (by measured frame time), low (the world at 3/4 resolution or less, "
+                 "by frame time), "
                  "medium (full resolution) or high (4x multisampling)")
       ->check(CLI::IsMember({"auto", "low", "medium", "high"}));
   cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless and --minutes)");

@@ -4,13 +4,6 @@
 
 namespace render {
 
-namespace {
-
-// The world is drawn at this share of the window's resolution on the lowest quality.
-constexpr float kLowScale = 0.75f;
-
-}  // namespace
-
 bool PostPass::Offscreen::ensure(glm::ivec2 wanted, int wantedSamples, GLenum colorFormat) {
   if (fbo && size == wanted && samples == wantedSamples) return true;
   if (!fbo) {
@@ -46,7 +39,7 @@ GLuint PostPass::target(engine::World& world, glm::ivec2 drawable, QualityGovern
     return 0;
   }
   if (quality.level() == Level::Scaled) {
-    const glm::ivec2 small = glm::max(glm::ivec2(glm::vec2(drawable) * kLowScale + 0.5f), glm::ivec2(1));
+    const glm::ivec2 small = glm::max(glm::ivec2(glm::vec2(drawable) * quality.scale() + 0.5f), glm::ivec2(1));
     if (scaled_.ensure(small, 0, colorFormat())) {
       size = small;
       return scaled_.fbo.get();

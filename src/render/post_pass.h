@@ -1,6 +1,6 @@
 // Where the world is drawn and how it reaches the window: straight into the window, into a
 // multisampled target of the same size resolved at the end of the frame, or into a smaller
-// target scaled up before the HUD (which stays sharp). A GPU that cannot do one of them is
+// target (the quality's scale) scaled up before world text and the HUD (which stay sharp). A GPU that cannot do one of them is
 // said so in the log and the quality steps down.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace render {
 
@@ -9,15 +10,16 @@ namespace {
 
 constexpr int kWarmupFrames = 10;
 constexpr std::size_t kRunFrames = 30;
-// Two lines with a band between them, so frames near either never flip the choice from one
-// launch to the next: plain frames this quick try multisampling, this slow scale the world
-// down, and between the two stay as they are. Multisampled frames slower than the middle give
-// it up again.
-constexpr float kQuickFrame = 1.0f / 70.0f;
-constexpr float kSlowFrame = 1.0f / 40.0f;
-constexpr float kMultisampleDear = 1.0f / 50.0f;
-// Plain frames change level only after this many runs in a row on the same side.
+// A level changes only after this many runs in a row on the same side of its line.
 constexpr int kRunsToChange = 2;
+
+std::string ms(float seconds) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", static_cast<double>(seconds) * 1000.0);
+  return text;
+}
+
+std::string percent(float scale) { return std::to_string(std::lround(scale * 100.0f)) + "%"; }
 
 }  // namespace
 
@@ -33,7 +35,8 @@ void QualityGovernor::noMultisampling() {
 }
 
 std::optional<std::string> QualityGovernor::frame(float seconds) {
-  if (quality_ != Quality::Auto || level_ == Level::Scaled) return std::nullopt;
+  // Medium and High stay as set; Low and Auto measure.
+  if (quality_ == Quality::Medium || quality_ == Quality::High) return std::nullopt;
   if (++warmup_ <= kWarmupFrames) return std::nullopt;
   run_.push_back(seconds);
   if (run_.size() < kRunFrames) return std::nullopt;
@@ -41,26 +44,57 @@ std::optional<std::string> QualityGovernor::frame(float seconds) {
   std::nth_element(run_.begin(), middle, run_.end());
   const float median = *middle;
   run_.clear();
-  const auto took = [median] {
-    return "renderer: frames take " + std::to_string(std::lround(median * 1000.0f)) + " ms here; ";
+  return change(median);
+}
+
+std::optional<std::string> QualityGovernor::change(float median) {
+  const std::string took = "renderer: frames take " + ms(median) + " ms";
+  // Counts runs in a row past a line: `side` > 0 under the quick line, < 0 over the slow one.
+  const auto count = [this](int side) {
+    streak_ = side != 0 && (streak_ > 0) == (side > 0) ? streak_ + side : side;
   };
-  if (level_ == Level::Multisampled) {
-    if (median <= kMultisampleDear) return std::nullopt;
-    level_ = Level::Plain;
-    multisampleRuledOut_ = true;
-    warmup_ = 0;
+  const auto changed = [this] {
+    warmup_ = 0;  // the new level's frames warm up too
     streak_ = 0;
-    return took() + "multisampling off";
-  }
-  const int side = median <= kQuickFrame && !multisampleRuledOut_ ? 1 : median > kSlowFrame ? -1 : 0;
-  streak_ = side != 0 && (streak_ > 0) == (side > 0) ? streak_ + side : side;
-  if (streak_ >= kRunsToChange) {
-    level_ = Level::Multisampled;
-    warmup_ = 0;  // the multisampled frames warm up too
-    streak_ = 0;
-  } else if (streak_ <= -kRunsToChange) {
-    level_ = Level::Scaled;
-    return took() + "drawing the world at a lower resolution";
+  };
+  switch (level_) {
+    case Level::Multisampled:
+      if (median > kHighGoal) {
+        level_ = Level::Plain;
+        multisampleRuledOut_ = true;
+        changed();
+        return took + " at high, over its " + ms(kHighGoal) + " ms goal; medium from now on (multisampling off)";
+      }
+      if (saidHighHolds_) return std::nullopt;
+      saidHighHolds_ = true;
+      return took + " at high, within its " + ms(kHighGoal) + " ms goal; staying at high";
+    case Level::Plain:
+      count(median <= kTryHigh && !multisampleRuledOut_ ? 1 : median > kMediumGoal ? -1 : 0);
+      if (streak_ >= kRunsToChange) {
+        level_ = Level::Multisampled;
+        changed();
+        return took + " at medium, under " + ms(kTryHigh) + " ms; trying high (4x multisampling)";
+      }
+      if (streak_ <= -kRunsToChange) {
+        level_ = Level::Scaled;
+        step_ = 0;
+        changed();
+        return took + " at medium, over its " + ms(kMediumGoal) + " ms goal; low from now on, the world drawn at " +
+               percent(scale()) + " resolution";
+      }
+      return std::nullopt;
+    case Level::Scaled: {
+      count(median <= kLowGoal * kRecover && step_ > 0 ? 1 : median > kLowGoal && step_ < kScaleSteps ? -1 : 0);
+      if (streak_ <= -kRunsToChange || streak_ >= kRunsToChange) {
+        const bool lower = streak_ < 0;
+        const std::string at = " at low (" + percent(scale()) + ")";
+        step_ += lower ? 1 : -1;
+        changed();
+        return took + at + (lower ? ", over its " : ", well within its ") + ms(kLowGoal) +
+               " ms goal; the world drawn at " + percent(scale()) + " resolution";
+      }
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

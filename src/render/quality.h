@@ -8,35 +8,57 @@
 
 namespace render {
 
-// How the window draws. High multisamples (4x, resolved at the end of each frame); Medium draws
-// straight at the window's resolution; Low draws the world at three quarters of it and scales
-// it up, with the HUD still sharp on top, and reads a half-size sun shadow map. Auto picks among
-// them by measured frame time.
+// How the window draws. High multisamples (4x, resolved at the end of each frame) and reads the
+// full sun shadow map with four taps; Medium draws straight at the window's resolution; Low
+// draws the world at three quarters of it or less (down to 0.6 while frames stay slow) and
+// scales it up, with world text and the HUD drawn sharp over it. Medium and Low read a
+// half-size sun shadow map with one tap. Auto picks among them by measured frame time.
 enum class Quality { Auto, Low, Medium, High };
 
 // What a frame is drawn at.
 enum class Level { Scaled, Plain, Multisampled };
 
 // Auto starts plain, so the first frame is on screen soon. After a few frames to warm up,
-// runs of 30 frames are measured by their median. Two plain runs in a row of 1/70 s or less
-// turn multisampling on; a multisampled run slower than 1/50 s turns it off for good; two plain
-// runs in a row slower than 1/40 s scale the world down for good. Between those lines nothing
-// changes, so a machine whose frames sit near one of them settles the same way every time.
-// A fixed quality stays where it was set.
+// runs of 30 frames are measured by their median, and a level changes only after two runs in
+// a row past its line: plain runs within kTryHigh try multisampling, which stays while its runs
+// hold high's goal and is given up for good the first time one does not; plain runs over
+// medium's goal scale the world down for good. A scaled world (auto or Low) lowers its scale
+// a step while runs stay over low's goal and raises it again when they come well under it.
+// Between the lines nothing changes, so frames near one of them settle the same way each time.
+// Every change says in the log what it measured and what it chose. Medium and High stay as set.
 class QualityGovernor {
  public:
+  // The goals a level must hold (a run's median), and the line under which plain frames try
+  // multisampling (which costs about twice as much on a weak GPU).
+  static constexpr float kHighGoal = 0.025f;
+  static constexpr float kMediumGoal = 0.015f;
+  static constexpr float kLowGoal = 1.0f / 60.0f;
+  static constexpr float kTryHigh = 1.0f / 90.0f;
+  // A scaled world comes back up a step when runs take at most this share of low's goal.
+  static constexpr float kRecover = 0.8f;
+  static constexpr float kTopScale = 0.75f, kScaleStep = 0.05f;
+  static constexpr int kScaleSteps = 3;  // down to 0.6
+
   explicit QualityGovernor(Quality quality = Quality::Auto);
 
   Level level() const { return level_; }
-  // Takes the time since the last frame. Returns a line for the log when the level changed.
+  // The share of the window's resolution the world is drawn at: 1, or kTopScale down to
+  // kTopScale - kScaleSteps * kScaleStep when scaled.
+  float scale() const { return level_ == Level::Scaled ? kTopScale - static_cast<float>(step_) * kScaleStep : 1.0f; }
+  // Takes the time since the last frame. Returns a line for the log when the level or the
+  // scale changed (or multisampling proved it holds its goal).
   std::optional<std::string> frame(float seconds);
   // The GPU cannot multisample: plain from now on, and multisampling never tried again.
   void noMultisampling();
 
  private:
+  std::optional<std::string> change(float median);
+
   Quality quality_;
   Level level_;
+  int step_ = 0;  // scale steps below kTopScale
   bool multisampleRuledOut_ = false;
+  bool saidHighHolds_ = false;
   int warmup_ = 0;
   int streak_ = 0;  // runs in a row past a line: > 0 quick, < 0 slow
   std::vector<float> run_;

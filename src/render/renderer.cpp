@@ -95,6 +95,7 @@ struct Renderer::Impl {
     gatherScene(world, poser, dt, scene);
 
     frame.target = post.target(world, drawable, quality, frame.size);
+    const bool scaled = frame.target != 0 && quality.level() == Level::Scaled;
     const bool lean = quality.level() != Level::Multisampled && !leanUnavailable;
     if (lean != leanShadows) setLeanShadows(world, lean);
     gl::BindFramebuffer(GL_FRAMEBUFFER, frame.target);
@@ -116,11 +117,18 @@ struct Renderer::Impl {
       lit.draw(frame, scene.light, instances, meshes, textures, shadows.sunMap(), shadows.sunSize(),
                shadows.groundMap(), stats);
       particles.draw(frame, scene, painter, textures, world, stats);
-      labels.draw(frame, scene, *font, painter, textures, world, stats);
+      if (!scaled) labels.draw(frame, scene, *font, painter, textures, world, stats);
       lit.drawOnTop(frame, instances, meshes, textures, shadows.sunMap(), shadows.groundMap(), stats);
       gl::FrontFace(GL_CCW);
     }
     post.afterWorld(world, frame.target, drawable, quality);
+    if (cam && scaled) {
+      // World text over the scaled-up world at the window's own resolution, so it stays sharp
+      // however small the world is drawn. The window has no depth of the world: the labels go
+      // over everything in it.
+      gl::Disable(GL_DEPTH_TEST);
+      labels.draw(frame, scene, *font, painter, textures, world, stats);
+    }
     hud.draw(world, *font, painter, textures, dt, stats);
     post.afterHud(world, frame.target, drawable, quality);
   }

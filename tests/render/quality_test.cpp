@@ -21,35 +21,47 @@ std::vector<std::string> feed(render::QualityGovernor& governor, int count, floa
 // A warm-up and one measured run.
 constexpr int kRun = 40;
 
+// Feeds one run of frames of each time in `runs`: 30 measured frames, after a warm-up at the
+// start and after each change of level or scale.
+void feedRuns(render::QualityGovernor& governor, const std::vector<float>& runs) {
+  bool warm = false;
+  for (float ms : runs) {
+    const Level level = governor.level();
+    const float scale = governor.scale();
+    feed(governor, warm ? 30 : kRun, ms);
+    warm = governor.level() == level && governor.scale() == scale;
+  }
+}
+
 }  // namespace
 
 TEST(RenderQuality, auto_follows_the_measured_frame_time) {
   struct Case {
     const char* what;
-    std::vector<float> runs;  // the frame time of each run of kRun frames, in ms
+    std::vector<float> runs;  // the frame time of each run, in ms
     Level expected;
+    float scale;
   };
   const Case cases[] = {
-      {"quick GPU: multisampled and stays so", {8, 12, 19}, Level::Multisampled},
-      {"one quick run is not enough", {8, 16, 8, 16}, Level::Plain},
-      {"multisampling too dear: plain for good", {10, 10, 30, 10, 10}, Level::Plain},
-      {"slow plain frames: the world scaled down", {30, 30}, Level::Scaled},
-      {"one slow run among others changes nothing", {30, 18, 30, 18}, Level::Plain},
-      {"frames either side of 20 ms settle plain", {19, 21, 19, 22, 20, 18, 23}, Level::Plain},
-      {"quick, then multisampling dear, then the airport grows", {10, 10, 30, 15, 27, 27}, Level::Scaled},
-      {"scaled for good, however quick later", {30, 30, 5, 5}, Level::Scaled},
+      {"quick GPU: high, and it stays while it holds its goal", {8, 8, 19, 24}, Level::Multisampled, 1.0f},
+      {"one quick run is not enough", {8, 13, 8, 13}, Level::Plain, 1.0f},
+      {"high over its goal: medium for good", {10, 10, 30, 10, 10}, Level::Plain, 1.0f},
+      {"medium over its goal twice: low", {20, 20}, Level::Scaled, 0.75f},
+      {"one slow run among others changes nothing", {20, 13, 20, 13}, Level::Plain, 1.0f},
+      {"frames either side of medium's goal settle at medium", {14, 16, 14, 16, 14}, Level::Plain, 1.0f},
+      {"quick, high too dear, then the airport grows", {10, 10, 30, 13, 27, 27}, Level::Scaled, 0.75f},
+      {"low for good, however quick later", {20, 20, 5, 5, 5, 5}, Level::Scaled, 0.75f},
+      {"slow at low: the scale steps down to 0.6 and no further",
+       {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, Level::Scaled, 0.6f},
+      {"frames recover: the scale comes back a step", {20, 20, 20, 20, 20, 20, 12, 12}, Level::Scaled, 0.7f},
+      {"between low's two lines the scale stays", {20, 20, 20, 20, 15, 15, 15, 15}, Level::Scaled, 0.7f},
   };
   for (const Case& c : cases) {
     render::QualityGovernor governor;
     EXPECT_EQ(governor.level(), Level::Plain) << c.what;
-    // A run of 30 measured frames, after a warm-up at the start and after each change.
-    bool warm = false;
-    for (float ms : c.runs) {
-      const Level before = governor.level();
-      feed(governor, warm ? 30 : kRun, ms);
-      warm = governor.level() == before;
-    }
+    feedRuns(governor, c.runs);
     EXPECT_EQ(governor.level(), c.expected) << c.what;
+    EXPECT_NEAR(governor.scale(), c.scale, 1e-4) << c.what;
   }
 }
 
@@ -57,32 +69,51 @@ TEST(RenderQuality, a_change_waits_for_a_whole_run_and_says_why) {
   render::QualityGovernor governor;
   // The median counts, so a few slow frames in a quick run change nothing.
   feed(governor, 10, 100.0f);  // warm-up, not measured
+  std::vector<std::string> lines;
   for (int run = 0; run < 2; ++run) {
-    for (int i = 0; i < 30; ++i) governor.frame(i % 5 == 0 ? 0.1f : 0.01f);
+    for (int i = 0; i < 30; ++i)
+      if (auto line = governor.frame(i % 5 == 0 ? 0.1f : 0.01f)) lines.push_back(*line);
   }
   EXPECT_EQ(governor.level(), Level::Multisampled);
-  EXPECT_TRUE(feed(governor, kRun - 1, 40.0f).empty());
+  EXPECT_EQ(lines, std::vector<std::string>{"renderer: frames take 10.0 ms at medium, under 11.1 ms; trying high (4x multisampling)"});
+  EXPECT_EQ(feed(governor, kRun, 20.0f),
+            std::vector<std::string>{"renderer: frames take 20.0 ms at high, within its 25.0 ms goal; staying at high"});
+  EXPECT_TRUE(feed(governor, 29, 40.0f).empty());
   EXPECT_EQ(governor.level(), Level::Multisampled);
-  const auto lines = feed(governor, 1, 40.0f);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "renderer: frames take 40 ms here; multisampling off");
+  EXPECT_EQ(feed(governor, 1, 40.0f), std::vector<std::string>{"renderer: frames take 40.0 ms at high, over its 25.0 ms "
+                                                                "goal; medium from now on (multisampling off)"});
   EXPECT_TRUE(feed(governor, kRun, 40.0f).empty());  // the first slow plain run
-  EXPECT_EQ(feed(governor, 30, 40.0f),
-            std::vector<std::string>{"renderer: frames take 40 ms here; drawing the world at a lower resolution"});
+  EXPECT_EQ(feed(governor, 30, 40.0f), std::vector<std::string>{"renderer: frames take 40.0 ms at medium, over its 15.0 ms "
+                                                                "goal; low from now on, the world drawn at 75% resolution"});
+  feed(governor, kRun, 18.0f);
+  EXPECT_EQ(feed(governor, 30, 18.0f), std::vector<std::string>{"renderer: frames take 18.0 ms at low (75%), over its 16.7 "
+                                                                "ms goal; the world drawn at 70% resolution"});
+  feed(governor, kRun, 10.0f);
+  EXPECT_EQ(feed(governor, 30, 10.0f), std::vector<std::string>{"renderer: frames take 10.0 ms at low (70%), well within its "
+                                                                "16.7 ms goal; the world drawn at 75% resolution"});
 }
 
-TEST(RenderQuality, a_fixed_quality_stays_and_a_gpu_without_multisampling_is_plain) {
-  for (const auto& [quality, level] : {std::pair{Quality::Low, Level::Scaled}, std::pair{Quality::Medium, Level::Plain},
-                                       std::pair{Quality::High, Level::Multisampled}}) {
+TEST(RenderQuality, medium_and_high_stay_as_set_low_moves_only_its_scale_and_a_gpu_without_multisampling_is_plain) {
+  for (const auto& [quality, level] : {std::pair{Quality::Medium, Level::Plain}, std::pair{Quality::High, Level::Multisampled}}) {
     render::QualityGovernor governor(quality);
-    for (float ms : {5.0f, 100.0f}) EXPECT_TRUE(feed(governor, kRun, ms).empty());
+    for (float ms : {5.0f, 100.0f, 100.0f}) EXPECT_TRUE(feed(governor, kRun, ms).empty());
     EXPECT_EQ(governor.level(), level);
+    EXPECT_EQ(governor.scale(), 1.0f);
   }
+  render::QualityGovernor low(Quality::Low);
+  EXPECT_NEAR(low.scale(), 0.75f, 1e-4);
+  feedRuns(low, {30, 30, 30, 30});
+  EXPECT_EQ(low.level(), Level::Scaled);
+  EXPECT_NEAR(low.scale(), 0.65f, 1e-4);
+  feedRuns(low, {5, 5, 5, 5, 5, 5});
+  EXPECT_EQ(low.level(), Level::Scaled);
+  EXPECT_NEAR(low.scale(), 0.75f, 1e-4);
+
   render::QualityGovernor governor;
   feed(governor, kRun + 30, 10.0f);
   ASSERT_EQ(governor.level(), Level::Multisampled);
   governor.noMultisampling();
   EXPECT_EQ(governor.level(), Level::Plain);
-  feed(governor, kRun, 10.0f);
+  feed(governor, kRun + 30, 10.0f);
   EXPECT_EQ(governor.level(), Level::Plain);
 }
