@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/game_start.h"
+#include "core/level_up_manager.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "platform/world.h"
 #include "support/zones.h"
 #include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
 
 namespace bench {
 

@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "app/game_start.h"
-#include "built_game.h"
-#include "logistics/conveyor.h"
 #include "app/modules.h"
+#include "built_game.h"
+#include "core/level_up_manager.h"
+#include "logistics/conveyor.h"
 #include "platform/world.h"
-#include "upgrades/level_up_manager.h"
 
 static void BM_EmptyFrame(benchmark::State& state) {
   engine::World world;

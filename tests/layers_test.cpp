@@ -1,9 +1,9 @@
 // The layers, read off the #include lines of src/: the engine layer knows no game, the game
 // knows no renderer, synthesiser or window system, the renderer and the synthesiser know no
-// game, and the game core reaches into other game folders only where the game's own design has
-// it call them.
+// game, and the game folders build on each other in one order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 struct Include {
   std::string file;    // "core/m_main.cpp"
   std::string folder;  // "core"
-  std::string target;  // "tools/m_getinput.h" or "<SDL.h>"
+  std::string target;  // "core/m_getinput.h" or "<SDL.h>"
 };
 
 std::vector<Include> includesOfSources() {
@@ -57,18 +57,34 @@ bool isWindowSystem(const std::string& target) {
          target.rfind("<EGL", 0) == 0 || target.rfind("<emscripten", 0) == 0 || target.rfind("<AL/", 0) == 0;
 }
 
+// The game folders in the one order they build on: each includes only folders before it. The
+// core holds the game root, the wallet, the HUD, the upgrade level table and the developer keys;
+// tools the start-up switches, settings and analytics; then the player, the fuel, the passengers,
+// the flights, the unlock zones, the shops, and last the guidance, which reads all of them.
+const std::vector<std::string> kGameFolderOrder = {"core",    "tools",     "player",   "logistics", "passengers",
+                                                   "flights", "unlocking", "upgrades", "guidance"};
+
+// Includes still against the order, to be broken the same way; the list may only shrink.
+const std::set<std::pair<std::string, std::string>> kAgainstTheOrder = {
+    {"logistics/oil_add.cpp", "flights/airport_control.h"},
+    {"passengers/checked_trigger.cpp", "flights/airport_control.h"},
+    {"passengers/only_money_get.cpp", "flights/airport_control.h"},
+    {"player/player_move.h", "guidance/target.h"},
+    {"player/player_start.cpp", "unlocking/new_trigger.h"},
+};
+
 TEST(Layers, every_include_keeps_to_its_layer) {
-  // Where the game core calls another subsystem by design: the root appends the developer-key
-  // poll to its frame list, and the HUD publishes the joystick it references.
-  const std::set<std::pair<std::string, std::string>> coreReachesOut = {
-      {"core/m_main.cpp", "tools/m_getinput.h"},
-      {"core/ui_manager.cpp", "player/ui_control.h"},
-  };
   const auto folders = test::gameFolders();
   const std::set<std::string> kGameFolders(folders.begin(), folders.end());
   ASSERT_TRUE(kGameFolders.count("core"));
+  EXPECT_EQ(std::set<std::string>(kGameFolderOrder.begin(), kGameFolderOrder.end()), kGameFolders)
+      << "every game folder takes its place in kGameFolderOrder";
+  auto place = [&](const std::string& folder) {
+    return std::find(kGameFolderOrder.begin(), kGameFolderOrder.end(), folder) - kGameFolderOrder.begin();
+  };
   const auto includes = includesOfSources();
   ASSERT_GT(includes.size(), 100u) << "the source tree was not found under " << AIRPORT_SOURCE_DIR;
+  std::set<std::pair<std::string, std::string>> against;
   for (const auto& i : includes) {
     const std::string to = folderOf(i.target);
     SCOPED_TRACE(i.file + " includes " + i.target);
@@ -93,10 +109,16 @@ TEST(Layers, every_include_keeps_to_its_layer) {
     if (i.folder == "host") {
       EXPECT_FALSE(kGameFolders.count(to) || to == "app") << "a host gathers events and presents, it knows no game";
     }
-    if (i.folder == "core" && kGameFolders.count(to) && to != "core") {
-      EXPECT_TRUE(coreReachesOut.count({i.file, i.target})) << "the game core depends on no other subsystem";
+    if (kGameFolders.count(i.folder) && kGameFolders.count(to) && place(to) > place(i.folder)) {
+      if (kAgainstTheOrder.count({i.file, i.target}))
+        against.insert({i.file, i.target});
+      else
+        ADD_FAILURE() << i.folder << " comes before " << to << " in kGameFolderOrder: reach it through a callback, "
+                      << "an event or a type moved down, not an include";
     }
   }
+  for (const auto& [file, target] : kAgainstTheOrder)
+    EXPECT_TRUE(against.count({file, target})) << file << " no longer includes " << target << ": strike it off kAgainstTheOrder";
 }
 
 // A new game starts every game static over because each is declared an engine::GameStatic (with

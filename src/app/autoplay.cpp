@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "app/balance_report.h"
+#include "core/level_up_manager.h"
+#include "core/level_up_name.h"
 #include "core/m_coin.h"
 #include "flights/airport_control.h"
 #include "flights/player_want_fly.h"
@@ -17,8 +19,6 @@
 #include "platform/ui.h"
 #include "player/player_move.h"
 #include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
-#include "upgrades/level_up_name.h"
 #include "upgrades/level_up_trigger.h"
 #include "upgrades/level_up_ui.h"
 

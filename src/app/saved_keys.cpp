@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/level_up_name.h"
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "tools/ga_initializer.h"
 #include "unlocking/build_type.h"
 #include "upgrades/idle_earnings.h"
-#include "upgrades/level_up_name.h"
 
 namespace app {
 

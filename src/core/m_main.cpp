@@ -1,10 +1,10 @@
 #include "core/m_main.h"
 
 #include "core/game_context.h"
+#include "core/m_getinput.h"
 #include "core/m_level.h"
 #include "core/prefeb_need.h"
 #include "core/ui_manager.h"
-#include "tools/m_getinput.h"
 
 namespace game {
 

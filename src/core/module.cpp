@@ -1,6 +1,7 @@
-// The game core: the game root and its callback lists, the template holder, levels, the wallet
-// and the HUD with what it shows when money moves.
+// The game core: the game root and its callback lists, the template holder, levels, the wallet,
+// the upgrade level table every subsystem reads, and the HUD with what it shows when money moves.
 #include "core/game_module.h"
+#include "core/level_up_manager.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
@@ -17,6 +18,7 @@ extern const GameModule coreModule{
       M_Level::Register(r);
       UI_Manager::Register(r);
       UI_Feedback::Register(r);
+      LevelUpManager::Register(r);
     },
 };
 

@@ -6,12 +6,10 @@
 #include "core/m_coin.h"
 #include "platform/ease.h"
 #include "platform/world.h"
-#include "player/ui_control.h"
 
 namespace game {
 
 void UI_Manager::Init() {
-  UI_Control::ui_Control = UI_Control.get();
   CoinText = coinText;
   CoinBGImg = coinBGImg;
   M_Coin::GetCoin(0);

@@ -1,5 +1,5 @@
 // The HUD: the coin label and its background that widens with the digits (counting up or down
-// to a new balance), the level text, the joystick reference, and the flag telling the player
+// to a new balance), the level text, the joystick's object, and the flag telling the player
 // controls that a press is on the UI.
 #pragma once
 
@@ -9,11 +9,9 @@
 
 namespace game {
 
-class UI_Control;
-
 class UI_Manager : public engine::Component {
  public:
-  engine::Ref<game::UI_Control> UI_Control;
+  engine::Ref<engine::GameObject> UI_Control;  // the joystick's object (the joystick publishes itself)
   engine::Ref<engine::Text> coinText;
   engine::Ref<engine::UiRect> coinBGImg;
   engine::Ref<engine::Text> levelText;

@@ -5,6 +5,7 @@
 
 #include "audio/sound_names.h"
 #include "core/game_context.h"
+#include "core/level_up_manager.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
 #include "flights/airport.h"
@@ -13,8 +14,6 @@
 #include "platform/object_tweens.h"
 #include "platform/world.h"
 #include "player/player_move.h"
-#include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
 
 namespace game {
 
@@ -265,16 +264,8 @@ void AirportControl::CheckLayout(const AirportControl& c, engine::LayoutCheck& o
         out.problem("", "plane " + std::to_string(i) + " (child 0/" + std::to_string(i) + ") has no Airport");
     if (!wing.child(0)->child(0)->activeSelf()) out.problem("", "plane 0 must be switched on");
   }
-  // Every addPlane zone of the wing (the wing is its grandparent) brings one more plane into service.
-  std::size_t addPlanes = 0;
-  for (std::size_t i = 0; i < wing.childCount(); ++i)
-    for (std::size_t j = 0; j < wing.child(i)->childCount(); ++j)
-      if (const auto* z = wing.child(i)->child(j)->getComponent<NewTrigger>(); z && z->buildType == BuildType::addPlane)
-        ++addPlanes;
-  const std::size_t needed = std::max(planes, 1 + addPlanes);
-  if (planes < needed)
-    out.problem("", "the wing has " + std::to_string(addPlanes) + " addPlane zones: child 0 needs " +
-                        std::to_string(needed) + " planes, it holds " + std::to_string(planes));
+  // A wing's addPlane zones ask for a plane and a stand slot each (their own check).
+  const std::size_t needed = planes;
   if (count(1) < needed)
     out.problem("", "child 1 holds " + std::to_string(count(1)) + " stand slots for " + std::to_string(needed) +
                         " planes");

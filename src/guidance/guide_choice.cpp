@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
 #include "flights/airport.h"
 #include "flights/airport_control.h"
@@ -12,7 +13,6 @@
 #include "platform/world.h"
 #include "player/player_move.h"
 #include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 
 namespace game {

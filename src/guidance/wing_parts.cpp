@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/level_up_manager.h"
 #include "flights/airport.h"
 #include "flights/airport_control.h"
 #include "logistics/oir_trigger.h"
@@ -11,7 +12,6 @@
 #include "passengers/wait_checked.h"
 #include "platform/physics.h"
 #include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "logistics/conveyor.h"
 
+#include "core/level_up_manager.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
 #include "logistics/ai_worker.h"
@@ -8,7 +9,6 @@
 #include "logistics/oir_trigger.h"
 #include "platform/object_tweens.h"
 #include "platform/world.h"
-#include "upgrades/level_up_manager.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "logistics/oir_trigger.h"
 
+#include "core/level_up_manager.h"
 #include "logistics/ai_worker.h"
 #include "logistics/conveyor.h"
 #include "logistics/fuel_site.h"
@@ -8,7 +9,6 @@
 #include "platform/object_tweens.h"
 #include "platform/ui.h"
 #include "platform/world.h"
-#include "upgrades/level_up_manager.h"
 
 namespace game {
 

@@ -1,12 +1,12 @@
 #include "logistics/player_hand.h"
 
 #include "audio/sound_names.h"
+#include "core/level_up_manager.h"
 #include "core/m_main.h"
 #include "logistics/fuel_site.h"
 #include "logistics/item_control.h"
-#include "player/player_move.h"
 #include "platform/world.h"
-#include "upgrades/level_up_manager.h"
+#include "player/player_move.h"
 
 namespace game {
 

@@ -5,6 +5,7 @@
 
 #include "audio/sound_names.h"
 #include "core/game_context.h"
+#include "core/level_up_manager.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
 #include "flights/airport_control.h"
@@ -17,7 +18,6 @@
 #include "passengers/wait_checked.h"
 #include "platform/engine.h"
 #include "player/player_move.h"
-#include "upgrades/level_up_manager.h"
 
 namespace game {
 

@@ -35,6 +35,8 @@ class UI_Control : public engine::Component {
   void Init() { ui_Control = this; }
 
   int creationOrder() const override { return -1; }
+  // The joystick publishes itself as it is created, before the components that read it.
+  void onCreate() override { Init(); }
   void onFirstFrame() override;
   void onFrame() override;
   void onDestroyed() override {

@@ -1,7 +1,7 @@
 #include "tools/screen_shot.h"
 
+#include "core/m_getinput.h"
 #include "platform/world.h"
-#include "tools/m_getinput.h"
 
 namespace game {
 

@@ -427,7 +427,28 @@ void checkZone(const NewTrigger& z, engine::LayoutCheck& out) {
   }
   if (z.buildType == BuildType::addPlane) {
     const engine::GameObject* gp = o.parent() ? o.parent()->parent() : nullptr;
-    if (!gp || !gp->getComponent<AirportControl>()) out.problem("", "an addPlane zone's grandparent must carry the wing's AirportControl");
+    if (!gp || !gp->getComponent<AirportControl>()) {
+      out.problem("", "an addPlane zone's grandparent must carry the wing's AirportControl");
+    } else {
+      // Every addPlane zone of the wing brings one more plane into service: the wing's planes
+      // (its child 0) and stand slots (child 1) must have room for them all. The wing's first
+      // addPlane zone says so, once.
+      std::vector<const NewTrigger*> adds;
+      for (std::size_t i = 0; i < gp->childCount(); ++i)
+        for (std::size_t j = 0; j < gp->child(i)->childCount(); ++j)
+          if (const auto* a = gp->child(i)->child(j)->getComponent<NewTrigger>(); a && a->buildType == BuildType::addPlane)
+            adds.push_back(a);
+      const std::size_t needed = 1 + adds.size();
+      auto count = [&](std::size_t i) { return gp->child(i) ? gp->child(i)->childCount() : 0; };
+      if (!adds.empty() && adds.front() == &z) {
+        if (count(0) < needed)
+          out.problem("", "the wing has " + std::to_string(adds.size()) + " addPlane zones: its child 0 needs " +
+                              std::to_string(needed) + " planes, it holds " + std::to_string(count(0)));
+        if (count(1) < needed)
+          out.problem("", "the wing has " + std::to_string(adds.size()) + " addPlane zones: its child 1 needs " +
+                              std::to_string(needed) + " stand slots, it holds " + std::to_string(count(1)));
+      }
+    }
   }
   if (!reachableZones(zones).count(&z))
     out.problem("topNeed", "can never be paid: no chain of zones from one that starts payable leads here");

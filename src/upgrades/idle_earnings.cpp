@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
@@ -14,7 +15,6 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "upgrades/idle_rates.h"
-#include "upgrades/level_up_manager.h"
 
 namespace game {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "core/level_up_name.h"
 #include "flights/airport_control.h"
 #include "logistics/conveyor.h"
 #include "logistics/player_hand.h"
 #include "passengers/checked_trigger.h"
-#include "upgrades/level_up_name.h"
 
 namespace game {
 

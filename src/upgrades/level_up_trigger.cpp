@@ -1,8 +1,8 @@
 #include "upgrades/level_up_trigger.h"
 
+#include "core/level_up_manager.h"
 #include "platform/object_tweens.h"
 #include "platform/physics.h"
-#include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_ui.h"
 
 namespace game {

@@ -2,9 +2,9 @@
 // shop of this type. Child 0 is the visible pad, which grows while the player is on it.
 #pragma once
 
+#include "core/level_up_type.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
-#include "upgrades/level_up_type.h"
 
 namespace game {
 

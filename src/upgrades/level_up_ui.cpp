@@ -5,13 +5,13 @@
 #include <optional>
 
 #include "audio/sound_names.h"
+#include "core/extend.h"
 #include "core/game_context.h"
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
 #include "core/ui_feedback.h"
 #include "platform/ease.h"
-#include "upgrades/extend.h"
 #include "upgrades/level_up_effect.h"
-#include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 
 namespace game {

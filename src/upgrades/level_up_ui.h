@@ -11,10 +11,10 @@
 
 #include <vector>
 
+#include "core/level_up_name.h"
 #include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
-#include "upgrades/level_up_name.h"
 
 namespace game {
 

@@ -63,8 +63,9 @@ TEST(FlightLayout, each_add_plane_zone_of_the_wing_needs_a_plane_and_a_stand_slo
         {"name": "Pads", "children": [
           {"name": "Two", "components": [{"type": "NewTrigger", "buildType": "addPlane", "typeNum": 2}]},
           {"name": "Three", "components": [{"type": "NewTrigger", "buildType": "addPlane", "typeNum": 3}]}]}]}]})");
-  EXPECT_TRUE(has(p, "Wing: AirportControl: the wing has 2 addPlane zones: child 0 needs 3 planes, it holds 2"));
-  EXPECT_TRUE(has(p, "child 1 holds 2 stand slots for 3 planes"));
+  EXPECT_TRUE(has(p, "Wing/Pads/Two: NewTrigger: the wing has 2 addPlane zones: its child 0 needs 3 planes, it holds 2"));
+  EXPECT_TRUE(has(p, "Wing/Pads/Two: NewTrigger: the wing has 2 addPlane zones: its child 1 needs 3 stand slots, it holds 2"));
+  EXPECT_FALSE(has(p, "Wing/Pads/Three: NewTrigger: the wing has")) << "said once a wing";
 }
 
 TEST(FlightLayout, the_player_needs_its_guide_pointer) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/level_up_manager.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "flights/airport.h"
@@ -11,7 +12,6 @@
 #include "logistics/item_control.h"
 #include "player/player_move.h"
 #include "support/game_fixture.h"
-#include "upgrades/level_up_manager.h"
 
 namespace testing_support {
 

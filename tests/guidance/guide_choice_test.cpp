@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
 #include "flights/airport.h"
 #include "flights/airport_control.h"
@@ -15,7 +16,6 @@
 #include "player/player_move.h"
 #include "support/game_fixture.h"
 #include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
 
 using namespace game;
 

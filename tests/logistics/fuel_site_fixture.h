@@ -2,6 +2,7 @@
 // to stand carriers in its zones and to lay barrels where a test wants them.
 #pragma once
 
+#include "core/level_up_manager.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
@@ -13,7 +14,6 @@
 #include "logistics/oir_trigger.h"
 #include "logistics/player_hand.h"
 #include "support/game_fixture.h"
-#include "upgrades/level_up_manager.h"
 
 namespace testing_support {
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/level_up_manager.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "logistics/item_control.h"
 #include "player/player_move.h"
 #include "support/game_fixture.h"
-#include "upgrades/level_up_manager.h"
 
 using namespace game;
 using testing_support::GameFixture;

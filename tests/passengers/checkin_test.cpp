@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "core/extend.h"
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
 #include "logistics/item_control.h"
 #include "logistics/player_hand.h"
@@ -11,8 +13,6 @@
 #include "passengers/ai_checked.h"
 #include "passengers/check_light.h"
 #include "player/player_move.h"
-#include "upgrades/extend.h"
-#include "upgrades/level_up_manager.h"
 
 namespace {
 

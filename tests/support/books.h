@@ -12,12 +12,12 @@
 
 #include "app/game_start.h"
 #include "app/modules.h"
+#include "core/level_up_manager.h"
 #include "flights/airport_control.h"
 #include "passengers/checked_trigger.h"
 #include "passengers/only_money_get.h"
 #include "platform/prefs.h"
 #include "unlocking/new_trigger.h"
-#include "upgrades/level_up_manager.h"
 
 namespace test_support {
 

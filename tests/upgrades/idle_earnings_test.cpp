@@ -6,15 +6,15 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
 #include "core/ui_feedback.h"
 #include "core/ui_manager.h"
 #include "platform/ui.h"
 #include "support/game_fixture.h"
-#include "core/m_level.h"
-#include "core/m_main.h"
 #include "upgrades/idle_rates.h"
-#include "upgrades/level_up_manager.h"
 
 using namespace game;
 using testing_support::GameFixture;

@@ -5,22 +5,22 @@
 
 #include <climits>
 
+#include "core/extend.h"
+#include "core/level_up_manager.h"
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
+#include "core/ui_manager.h"
 #include "flights/airport_control.h"
 #include "logistics/conveyor.h"
-#include "passengers/checked_trigger.h"
-#include "core/ui_manager.h"
 #include "logistics/player_hand.h"
+#include "passengers/checked_trigger.h"
 #include "player/player_move.h"
 #include "player/ui_control.h"
 #include "support/fn_input.h"
 #include "support/game_fixture.h"
 #include "support/layout_check.h"
 #include "tools/setting_control.h"
-#include "upgrades/extend.h"
-#include "upgrades/level_up_manager.h"
 #include "upgrades/level_up_trigger.h"
 
 using namespace game;

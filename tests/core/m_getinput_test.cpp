@@ -1,4 +1,4 @@
-#include "tools/m_getinput.h"
+#include "core/m_getinput.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

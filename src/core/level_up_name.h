@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "upgrades/level_up_type.h"
+#include "core/level_up_type.h"
 
 namespace game {
 

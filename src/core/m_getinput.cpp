@@ -1,4 +1,4 @@
-#include "tools/m_getinput.h"
+#include "core/m_getinput.h"
 
 #include "core/game_context.h"
 #include "core/m_coin.h"

@@ -1,9 +1,9 @@
-#include "upgrades/class_level_up_need_data.h"
+#include "core/class_level_up_need_data.h"
 
 #include <iterator>
 #include <utility>
 
-#include "upgrades/level_up_name.h"
+#include "core/level_up_name.h"
 
 namespace game {
 

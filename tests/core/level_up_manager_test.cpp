@@ -4,12 +4,12 @@
 #include <functional>
 #include <optional>
 
+#include "core/class_level_up_need_data.h"
+#include "core/extend.h"
+#include "core/level_up_manager.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
 #include "support/game_fixture.h"
-#include "upgrades/class_level_up_need_data.h"
-#include "upgrades/extend.h"
-#include "upgrades/level_up_manager.h"
 
 using namespace game;
 using testing_support::GameFixture;

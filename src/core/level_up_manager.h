@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/level_up_name.h"
 #include "platform/game_static.h"
 #include "platform/registry.h"
-#include "upgrades/level_up_name.h"
 
 namespace game {
 

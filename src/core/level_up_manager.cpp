@@ -1,10 +1,10 @@
-#include "upgrades/level_up_manager.h"
+#include "core/level_up_manager.h"
 
 #include <algorithm>
 
+#include "core/class_level_up_need_data.h"
 #include "core/game_context.h"
 #include "core/m_level.h"
-#include "upgrades/class_level_up_need_data.h"
 
 namespace game {
 

@@ -1,9 +1,9 @@
-#include "upgrades/extend.h"
+#include "core/extend.h"
 
 #include <string>
 
 #include "core/game_context.h"
-#include "upgrades/level_up_manager.h"
+#include "core/level_up_manager.h"
 
 namespace game {
 
