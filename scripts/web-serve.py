@@ -6,13 +6,15 @@ revalidates in one round trip; and cache headers that never let a browser keep a
 the page's files have fixed names, so each use asks whether they changed (a 304 when not),
 while the icons may be kept for a day.
 
-Usage: web-serve.py DIR [--host ADDR] [--port N]   (port 0 takes a free one; the first line
-printed says which)
+Usage: web-serve.py DIR [--host ADDR] [--port N] [--log]   (port 0 takes a free one; the first
+line printed says which; --log prints a line per answer: method, path, status, bytes of body
+sent and encoding, like "GET /game.wasm 200 366615 br")
 """
 import argparse
 import http.server
 import os
 import sys
+import threading
 import urllib.parse
 
 TYPES = {
@@ -46,10 +48,19 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = '.'
+    log_answers = False
+    log_lock = threading.Lock()
     protocol_version = 'HTTP/1.1'
 
-    def log_message(self, fmt, *args):  # quiet: one line per request is noise here
+    def log_message(self, fmt, *args):  # quiet: the standard line per request is noise here
         pass
+
+    def log_answer(self, status, size, encoding):
+        if self.log_answers:
+            with self.log_lock:
+                sys.stdout.write('%s %s %d %d %s\n' % (self.command, urllib.parse.urlsplit(self.path).path, status,
+                                                       size, encoding or '-'))
+                sys.stdout.flush()
 
     def do_HEAD(self):
         self.answer(body=False)
@@ -66,6 +77,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # Nothing outside the folder, and never a precompressed copy by its own name.
         if not file.startswith(root + os.sep) or not os.path.isfile(file) or file.endswith(('.br', '.gz')):
             self.send_error(404)
+            self.log_answer(404, 0, None)
             return
         served, encoding = file, None
         allowed = accepted(self.headers.get('Accept-Encoding'))
@@ -88,6 +100,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.send_header(k, v)
             self.send_header('Content-Length', '0')
             self.end_headers()
+            self.log_answer(304, 0, encoding)
             return
         self.send_response(200)
         for k, v in headers.items():
@@ -101,6 +114,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     if not chunk:
                         break
                     self.wfile.write(chunk)
+        self.log_answer(200, stat.st_size if body else 0, encoding)
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -115,10 +129,12 @@ def main():
     parser.add_argument('dir')
     parser.add_argument('--host', default='127.0.0.1')
     parser.add_argument('--port', type=int, default=8000)
+    parser.add_argument('--log', action='store_true', help='print a line for every answer')
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.dir, 'index.html')):
         sys.exit('web-serve.py: %s has no index.html; build the page first (scripts/web.sh)' % args.dir)
     Handler.root = args.dir
+    Handler.log_answers = args.log
     server = Server((args.host, args.port), Handler)
     server.daemon_threads = True
     print('web-serve.py: serving %s on http://%s:%d/ (Ctrl-C stops)' % (args.dir, args.host, server.server_port),

@@ -6,23 +6,26 @@
 #   scripts/web.sh --serve [--host ADDR] build, then serve it on http://ADDR:8000 (127.0.0.1 by
 #                                        default; 0.0.0.0 lets a phone on the same network in)
 #                                        with the compressed copies (scripts/web-serve.py)
+#   scripts/web.sh --serve --log         ... printing a line for every answer it sends
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 serve=0
+log=()
 host=127.0.0.1
 port=8000
 while [ $# -gt 0 ]; do
   case "$1" in
     --serve) serve=1 ;;
+    --log) log=(--log) ;;
     --host)
       [ $# -ge 2 ] || { echo "web.sh: --host needs an address (like 0.0.0.0)" >&2; exit 2; }
       host="$2"; shift ;;
     --port)
       [ $# -ge 2 ] || { echo "web.sh: --port needs a number" >&2; exit 2; }
       port="$2"; shift ;;
-    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
-    *) echo "web.sh: unknown argument \"$1\" (expected --serve, --host ADDR, --port N)" >&2; exit 2 ;;
+    -h|--help) sed -n '2,9p' "$0"; exit 0 ;;
+    *) echo "web.sh: unknown argument \"$1\" (expected --serve, --host ADDR, --port N, --log)" >&2; exit 2 ;;
   esac
   shift
 done
@@ -48,8 +51,10 @@ for f in build/web/index.html build/web/game.js build/web/game.wasm build/web/ga
   if [ -e "$f.br" ]; then total=$((total + $(wc -c <"$f.br"))); else total=$((total + $(wc -c <"$f.gz"))); fi
 done
 for f in build/web/icons/*.png; do total=$((total + $(wc -c <"$f"))); done
+# Readable by whatever serves them (brotli keeps its output private, a tight umask would too).
+chmod -R a+rX build/web
 echo "web.sh: a phone downloads $total bytes (compressed as scripts/web-serve.py sends them)"
 
 if [ "$serve" = 1 ]; then
-  exec python3 scripts/web-serve.py build/web --host "$host" --port "$port"
+  exec python3 scripts/web-serve.py build/web --host "$host" --port "$port" "${log[@]}"
 fi

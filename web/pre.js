@@ -32,7 +32,8 @@ Module.saves = (function () {
   var FOLDER = '/save', STORE = 'FILE_DATA', VERSION = 21;
   var db = null;
   var saves = {
-    written: 0,      // copies that reached the browser's storage
+    written: 0,      // copies that reached the browser's storage (each one also an
+                     // "airport-saved" event on the window)
     failure: '',     // why the last copy did not, shown on the page
   };
 
@@ -94,7 +95,13 @@ Module.saves = (function () {
     var store = tx.objectStore(STORE);
     store.clear();
     entries().forEach(function (e) { store.put(e[1], e[0]); });
-    tx.oncomplete = function () { saves.written++; report(''); done(true, ''); };
+    tx.oncomplete = function () {
+      saves.written++;
+      report('');
+      // What is in the store now outlives the tab, even a crash of it.
+      window.dispatchEvent(new CustomEvent('airport-saved', {detail: {written: saves.written}}));
+      done(true, '');
+    };
     tx.onabort = function () {
       var why = String(tx.error && (tx.error.message || tx.error.name) || 'the browser did not keep the copy');
       report(why);
@@ -154,3 +161,33 @@ Module.saves = (function () {
     if (Module.calledRun && Module._airport_leaving) Module._airport_leaving();
   });
 });
+
+// The game's sound runs in a Web Audio context, which a browser starts only in answer to a
+// gesture, and browsers differ in which events count: some a touchstart, others only a
+// touchend or a click (and the game cancels touches, so no click follows them). Every one of
+// them tries until it runs. A hidden page suspends the context, so a phone in a pocket mixes
+// no silence, and a shown one resumes it (no gesture needed once it has run).
+(function () {
+  'use strict';
+  function context() {
+    return typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx : null;
+  }
+  function wake() {
+    var ctx = context();
+    if (!ctx || ctx.state !== 'suspended' || document.hidden || Module.stopped) return;
+    var asked = ctx.resume();
+    if (asked && asked.catch) asked.catch(function () {});  // not this gesture: the next one
+  }
+  ['touchstart', 'touchend', 'mousedown', 'click', 'keydown'].forEach(function (name) {
+    window.addEventListener(name, wake, true);
+  });
+  document.addEventListener('visibilitychange', function () {
+    var ctx = context();
+    if (!ctx) return;
+    if (!document.hidden) {
+      wake();
+    } else if (ctx.state === 'running') {
+      ctx.suspend();
+    }
+  });
+})();

@@ -26,6 +26,10 @@ constexpr int kSelectionPulseMs = 15;
 // for a picture that looks the same at arm's length. The HUD is laid out for the backing store,
 // so it stays as sharp as the world.
 constexpr double kPixelBudget = 1.5e6;
+// A change reaches the browser's storage this long after it (with whatever else changed in the
+// meantime, in one copy), so a tab killed without a word loses at most the last half second.
+// The desktop's durable writes cost more and wait longer.
+constexpr float kSaveAfterSeconds = 0.25f;
 
 // Copies the save folder into IndexedDB (web/pre.js); calls back airport_saves_copied when done.
 EM_JS(void, copySavesToBrowser, (), {
@@ -100,6 +104,17 @@ class WebGame {
   // Why the game stands still; it steps only while none holds.
   enum Hold : unsigned { Hidden = 1, Covered = 2, ContextLost = 4, Stopped = 8 };
 
+  WebGame() = default;
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+  // Only a game that failed to start ends (the page keeps a running one for its lifetime): the
+  // frame loop and the renderer go while their context is still there, then the context.
+  ~WebGame() {
+    loop_.reset();
+    renderer_.reset();
+    if (context_ > 0) emscripten_webgl_destroy_context(context_);
+  }
+
   bool start(const host::WorldStarter& startWorld, std::string* error) {
     storage_ = std::make_unique<engine::WebStorage>([] { copySavesToBrowser(); });
     host::PageSetup setup;
@@ -110,6 +125,7 @@ class WebGame {
     world_ = startWorld(setup, *error);
     if (!world_) return false;
     world_->log().setEcho(false);  // forwarded to the console each frame instead
+    world_->prefs().setAutoFlushSeconds(kSaveAfterSeconds);
     forwardLog();
     pixelBudget_ = pagePixelBudget(kPixelBudget);
 
@@ -416,14 +432,16 @@ EMSCRIPTEN_KEEPALIVE const char* airport_state() {
 namespace host {
 
 int runPage(const WorldStarter& start) {
-  auto* starting = new WebGame;
+  auto starting = std::make_unique<WebGame>();
   std::string error;
   if (!starting->start(start, &error)) {
+    // Gone with whatever it had made (the world, the GL context's renderer): the page shows
+    // the failure and nothing of the game runs on.
     emscripten_log(EM_LOG_ERROR, "airport: %s", error.c_str());
     showFailure(error.c_str());
     return 1;
   }
-  game = starting;
+  game = starting.release();
   emscripten_set_main_loop_arg([](void* g) { static_cast<WebGame*>(g)->frame(); }, game, 0, 0);
   return 0;
 }

@@ -114,19 +114,32 @@ function levelFloor() {
 }
 
 // The page's own server, as scripts/web.sh --serve runs it.
+// Its log of answers ({method, path, status, size, encoding}) grows as it serves.
 async function pageServer(dir) {
-  const child = spawn('python3', [path.join(source, 'scripts/web-serve.py'), dir, '--port', '0'],
+  const child = spawn('python3', [path.join(source, 'scripts/web-serve.py'), dir, '--port', '0', '--log'],
                       {stdio: ['ignore', 'pipe', 'inherit']});
+  const log = [];
   const port = await new Promise((resolve, reject) => {
-    let out = '';
+    let out = '', served = false;
     child.stdout.on('data', (b) => {
       out += b;
-      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(out);
-      if (m) resolve(Number(m[1]));
+      let end;
+      while ((end = out.indexOf('\n')) >= 0) {
+        const line = out.slice(0, end);
+        out = out.slice(end + 1);
+        const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(line);
+        if (!served && m) {
+          served = true;
+          resolve(Number(m[1]));
+          continue;
+        }
+        const [method, where, status, size, encoding] = line.split(' ');
+        log.push({method, path: where, status: Number(status), size: Number(size), encoding});
+      }
     });
-    child.on('exit', (code) => reject(new Error(`web-serve.py ended (${code}) before serving: ${out}`)));
+    child.on('exit', (code) => { if (!served) reject(new Error(`web-serve.py ended (${code}) before serving: ${out}`)); });
   });
-  return {port, close: () => child.kill()};
+  return {port, log, close: () => child.kill()};
 }
 function get(port, name, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -144,6 +157,9 @@ const files = (dir) => fs.readdirSync(dir, {withFileTypes: true}).flatMap((e) =>
 const sent = files(root).filter((f) => !/\.(br|gz)$/.test(f))
   .reduce((sum, f) => sum + fs.statSync(fs.existsSync(f + '.br') ? f + '.br' : f).size, 0);
 check(sent <= 1 << 20, 'the download is at most 1 MB with brotli', `${sent} bytes`);
+const unreadable = files(root).filter((f) => (fs.statSync(f).mode & 0o444) !== 0o444).map((f) => path.relative(root, f));
+check(unreadable.length === 0, 'every file of the page, compressed copies too, is readable by any server',
+      unreadable.join(', '));
 
 const server = await pageServer(root);
 const url = `http://127.0.0.1:${server.port}/`;
@@ -154,10 +170,12 @@ const browser = await puppeteer.launch({executablePath: chromium, headless: true
 const errors = [], warnings = [], infos = [];
 
 // A tab of the game: vibrations and storage requests recorded in place of a phone's, every
-// console line kept. A small phone held upright at twice the pixel density by default.
-async function tab(where = url, viewport = {width: 180, height: 320, deviceScaleFactor: 2, isMobile: true, hasTouch: true},
-                   before = null, context = browser) {
-  const page = await context.newPage();
+// console line kept. A small phone held upright at twice the pixel density by default. Each
+// new tab is the one shown in its window (the others are hidden, as in a browser);
+// `open` {type: 'window'} makes a window of its own, where it is shown beside the others.
+const phone = {width: 180, height: 320, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+async function tab(where = url, viewport = phone, before = null, context = browser, open = undefined) {
+  const page = await context.newPage(open);
   await page.evaluateOnNewDocument(() => {
     window.vibrations = [];
     window.persists = 0;
@@ -165,6 +183,16 @@ async function tab(where = url, viewport = {width: 180, height: 320, deviceScale
       configurable: true, value(pattern) { window.vibrations.push(pattern); return true; }});
     if (navigator.storage) {
       navigator.storage.persist = () => { window.persists++; return Promise.resolve(true); };
+    }
+    window.wasmCompiles = [];
+    for (const name of ['compileStreaming', 'instantiateStreaming', 'compile', 'instantiate']) {
+      const real = WebAssembly[name];
+      if (real) {
+        WebAssembly[name] = function (what, ...rest) {
+          if (!(what instanceof WebAssembly.Module)) window.wasmCompiles.push(name);
+          return real.call(this, what, ...rest);
+        };
+      }
     }
   });
   if (before) await page.evaluateOnNewDocument(before);
@@ -198,8 +226,11 @@ try {
         'the server gives nothing outside the page, nor a compressed copy by its own name');
 
   // --- A first visit. -----------------------------------------------------------------------
+  const firstVisit = server.log.length;
   let page = await tab(url + '?dev');
   let s = await running(page);
+  const compiles = await page.evaluate(() => window.wasmCompiles);
+  check(compiles.join() === 'compileStreaming', 'the wasm is compiled as it downloads (streaming)', compiles.join());
   check(s.screen[0] === 360 && s.screen[1] === 640, 'the canvas fills the page at the device pixel ratio',
         JSON.stringify(s.screen));
   check(s.coins === 1000, 'a first visit starts with the starting coins', String(s.coins));
@@ -391,6 +422,12 @@ try {
   const worker = await page.waitForFunction(() => navigator.serviceWorker && navigator.serviceWorker.controller,
                                             {timeout: 60000, polling: 200}).then(() => true, () => false);
   check(worker, 'the service worker keeps an offline copy');
+  // ... made from what the page had downloaded: each big file came whole once, and the
+  // worker's install only asked whether it changed.
+  const answers = (name) => server.log.slice(firstVisit).filter((a) => a.path === '/' + name).map((a) => a.status);
+  const once = ['game.wasm', 'game.data', 'game.js'].map((name) => [name, answers(name)]);
+  check(once.every(([, got]) => got.filter((code) => code === 200).length === 1 && got.includes(304)),
+        'the first visit downloads each big file once; the worker revalidates them (304)', JSON.stringify(once));
 
   // --- What survives a reload or a closed tab, the moment after a change. --------------------
   await page.keyboard.press('KeyC');
@@ -406,6 +443,32 @@ try {
   s = await running(page);
   check(s.coins === 5000, 'a tab closed at once after a change keeps it', String(s.coins));
 
+  // A killed tab (its renderer crashed: out of memory, a phone ending it) keeps every change
+  // the page had said was written, and the page says so within half a second of a change.
+  // From a store with nothing waiting, so the change is the first one since the last write.
+  await until(page, (t) => t.frames > s.frames + 10 && !t.saves_dirty && t.saves_settled, 20000);
+  await page.evaluate(() => {
+    window.savedAt = [];
+    window.addEventListener('airport-saved', () => window.savedAt.push(performance.now()));
+    window.addEventListener('keydown', (e) => { if (e.code === 'KeyC') window.changedAt = performance.now(); }, true);
+  });
+  await page.keyboard.press('KeyC');
+  s = await until(page, (t) => t.coins === 6000 && !t.saves_dirty && t.saves_settled, 20000);
+  const writtenIn = await page.evaluate(() => {
+    const last = window.savedAt[window.savedAt.length - 1];
+    return last > window.changedAt ? last - window.changedAt : Infinity;  // no signal: never said
+  });
+  const crashed = new Promise((resolve) => page.once('error', resolve));
+  (await page.createCDPSession()).send('Page.crash').catch(() => {});
+  await Promise.race([crashed, sleep(10000)]);
+  await page.close().catch(() => {});
+  page = await tab(url + '?dev');
+  s = await running(page);
+  // The write comes a quarter of a second after the change; the bound leaves room for slow frames.
+  check(s.coins === 6000 && writtenIn < 1500, 'a change the page has said is written survives a crash of the tab',
+        `${s.coins} coins, written ${Math.round(writtenIn)} ms after the change`);
+  const kept = s.coins;
+
   // --- Without ?dev the developer keys do nothing. A purchase asks to keep the storage. ---------
   await page.close();
   const plainTab = await tab(url);
@@ -413,10 +476,10 @@ try {
   await plainTab.keyboard.press('KeyC');
   await plainTab.keyboard.press('KeyP');
   s = await later(plainTab, s, 20);
-  check(s.coins === 5000 && s.time > 0, 'without ?dev the developer keys do nothing', `${s.coins} coins`);
+  check(s.coins === kept && s.time > 0, 'without ?dev the developer keys do nothing', `${s.coins} coins`);
   // Walking to the nearest pay pad on show until it takes coins.
   let paid = s;
-  for (let i = 0; i < 120 && paid.coins >= 5000; i++) {
+  for (let i = 0; i < 120 && paid.coins >= kept; i++) {
     const pad = paid.pads.reduce((a, b) => (Math.hypot(a[0] - paid.player[0], a[1] - paid.player[2]) <
                                             Math.hypot(b[0] - paid.player[0], b[1] - paid.player[2]) ? a : b));
     const dx = pad[0] - paid.player[0], dz = pad[1] - paid.player[2];
@@ -429,11 +492,11 @@ try {
     paid = await later(plainTab, paid, 2);
   }
   paid = await until(plainTab, (t) => t.persists > 0, 20000);
-  check(paid.coins < 5000 && paid.persists === 1, 'the first purchase asks the browser to keep the saves (once)',
+  check(paid.coins < kept && paid.persists === 1, 'the first purchase asks the browser to keep the saves (once)',
         `${paid.coins} coins, asked ${paid.persists} times`);
 
-  // --- Two tabs: one plays. ---------------------------------------------------------------------
-  const second = await tab(url + '?dev');
+  // --- Two tabs: one plays. Both in view (two windows), "Play here" chooses. ------------------
+  const second = await tab(url + '?dev', phone, null, browser, {type: 'window'});
   await second.waitForFunction(() => getComputedStyle(document.getElementById('elsewhere')).display !== 'none',
                                {timeout: 60000, polling: 200}).catch(() => {});
   const text = await second.$eval('#elsewhere', (e) => e.textContent);
@@ -467,6 +530,62 @@ try {
         'without Web Locks a BroadcastChannel does the same', `${s.coins} coins`);
   await second.close();
   page = third;
+
+  // Two tabs opened together, the one in the background winning the lock: hidden, it cannot
+  // even draw its first frame, so it hands the game to the one in view. (A profile of their
+  // own: their saves and lock are not the other tabs'.)
+  const together = await browser.createBrowserContext();
+  const behind = await tab(null, phone, null, together);
+  const front = await tab(null, phone, null, together);  // shown; `behind` is hidden from now
+  await behind.goto(url);
+  const locked = await behind.waitForFunction(async () => (await navigator.locks.query()).held.length > 0,
+                                              {timeout: 60000, polling: 100}).then(() => true, () => false);
+  await front.goto(url);
+  const ahead = await running(front, 90000).catch((e) => ({frames: -1, error: e.message}));
+  const left = await behind.evaluate(() => [document.visibilityState, !!(window.Module && Module.gameRunning),
+                                            getComputedStyle(document.getElementById('elsewhere')).display]);
+  check(locked && ahead.frames > 3 && left[0] === 'hidden' && !left[1] && left[2] !== 'none',
+        'two tabs opened together: the hidden one that won the lock hands it to the one in view',
+        `locked ${locked}, front ${JSON.stringify(ahead).slice(0, 200)}, behind ${left.join()}`);
+  await together.close();
+
+  // --- Sound on a browser that starts audio only in a touchend or a click (iOS Safari and
+  // Chrome count no touchstart). Hidden, the audio stops; shown, it plays on. ---------------------
+  const touchendOnly = () => {
+    let allowed = false;
+    const resume = AudioContext.prototype.resume;
+    AudioContext.prototype.resume = function () {
+      const type = window.event && window.event.type;
+      allowed = allowed || type === 'touchend' || type === 'click';
+      return allowed ? resume.call(this) : Promise.resolve();
+    };
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(...args) {
+        super(...args);
+        super.suspend();  // as a phone's starts, before any gesture
+      }
+    };
+  };
+  const quiet = await browser.createBrowserContext();
+  const mute = await tab(url, phone, touchendOnly, quiet);
+  let heard = await running(mute);
+  heard = await until(mute, (t) => t.audio.context !== 'none' && t.audio.context !== 'running', 20000);
+  const untouched = heard.audio.context;
+  await touch(mute, 'touchStart', [{x: 90, y: 240, id: 1}]);
+  await touch(mute, 'touchEnd', [{x: 90, y: 240, id: 1}]);
+  heard = await until(mute, (t) => t.audio.context === 'running', 20000);
+  check(untouched === 'suspended' && heard.audio.context === 'running',
+        'where only a touchend may start the audio, the first tap starts it', `${untouched} then ${heard.audio.context}`);
+  const over = await quiet.newPage();  // hides the game's tab
+  const hushed = await until(mute, (t) => t.audio.context === 'suspended', 20000);
+  await over.close();
+  await mute.bringToFront();
+  const resumed = await until(mute, (t) => t.audio.context === 'running' && !t.paused, 20000);
+  check(hushed.audio.context === 'suspended' && resumed.audio.context === 'running',
+        'a hidden page suspends its audio, and shown again it resumes',
+        `${hushed.audio.context} then ${resumed.audio.context}`);
+  await quiet.close();
 
   // --- The WebGL context lost and back: drawn anew, playing on. ----------------------------------
   s = await later(page, s, 5);
@@ -566,16 +685,37 @@ try {
   check(progress, 'the loading cover shows the download\'s progress', String(progress));
   await fresh.close();
 
-  // A browser without WebGL 2 gets a plain message in place of the game.
-  const old = await tab(url, undefined, () => {
+  // A browser without WebGL 2 gets a plain message in place of the game, and downloads none of it.
+  const old = await tab(null, undefined, () => {
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
       return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
     };
   });
+  const asked = [];
+  old.on('request', (r) => asked.push(new URL(r.url()).pathname));
+  await old.goto(url);
+  await sleep(500);
   const told = await old.$eval('#status', (e) => e.textContent);
-  check(/no WebGL 2/.test(told), 'without WebGL 2 the page says so', told);
+  check(/no WebGL 2/.test(told) && !asked.some((p) => /game\.(wasm|data|js)$/.test(p)),
+        'without WebGL 2 the page says so, and downloads none of the game', `${told}; fetched ${asked.join(' ')}`);
   await old.close();
+
+  // A start that fails after the game was made (here the browser refuses the game's own WebGL
+  // context) says why on the page, with no script error.
+  const refused = await tab(url, undefined, () => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    let asked = 0;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' && ++asked > 1 ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const why = await refused.waitForFunction(() => {
+    const text = document.getElementById('status').textContent;
+    return /could not start/.test(text) ? text : false;
+  }, {timeout: 90000, polling: 200}).then((h) => h.jsonValue(), () => 'no message');
+  check(/no WebGL 2/.test(why), 'a start that fails half way says why on the page', why);
+  await refused.close();
 
   // --- A new build behind a server that lets browsers keep files for an hour: the new worker
   // installs the new files, not the old ones from the HTTP cache. Then offline. -------------------
