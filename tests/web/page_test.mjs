@@ -502,10 +502,13 @@ try {
   const text = await second.$eval('#elsewhere', (e) => e.textContent);
   check(/The game is open in another tab/.test(text) && !(await second.evaluate(() => window.Module && Module.calledRun)),
         'a second tab says the game is open in another tab, and does not start it', text);
-  const first = await until(plainTab, (t) => !t.saves_dirty && t.saves_settled);
+  await until(plainTab, (t) => !t.saves_dirty && t.saves_settled);
   await second.click('#elsewhere button');
   s = await running(second);
+  // The first tab, still in view, may have paid on at a pad until it stopped: its last state
+  // is what it handed over.
   const gone = await until(plainTab, (t) => (t.holds & 8) !== 0, 20000);
+  const first = {coins: gone.coins};
   check(s.coins === first.coins && (gone.holds & 8) && await shown(plainTab, '#elsewhere'),
         '"Play here" stops the first tab after it saved, and plays on from there',
         `${first.coins} then ${s.coins}, first tab holds ${gone.holds}`);
