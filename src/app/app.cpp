@@ -382,7 +382,15 @@ struct SoundFile {
   bool end(engine::World& world) {
     if (!writer) return true;
     // The last frame's sound, which the next frame's start would have rendered.
-    if (&world.audio().device() == mixer) mixer->beginFrame(world.time() + world.deltaTime(), 0.0f);
+    if (&world.audio().device() == mixer) {
+      mixer->beginFrame(world.time() + world.deltaTime(), 0.0f);
+      const auto& limiter = mixer->mixer().limiter();
+      char line[160];
+      std::snprintf(line, sizeof line, "audio: %.1f s of sound; the limiter held it down %.2f%% of the time (at most %.1f dB)",
+                    static_cast<double>(writer->frames()) / engine::Mixer::kRate, 100.0 * limiter.limitedShare(),
+                    -20.0 * std::log10(std::max(limiter.lowestGain(), 1e-6f)));
+      world.log().write(line);
+    }
     std::string error;
     if (writer->close(&error)) return true;
     std::cerr << "airport: cannot write the sound " << path.string() << ": " << error << "\n";

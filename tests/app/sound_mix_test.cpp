@@ -65,6 +65,14 @@ TEST(SoundMix, the_bots_busy_play_is_loud_under_the_ceiling_and_its_repeats_vary
 
   std::ifstream in(dump);
   const auto d = nlohmann::json::parse(in);
+  // The limiter only grazes the loudest moments: nothing (a reward least of all) is ducked.
+  double limitedDb = -1.0;
+  for (const auto& line : d.at("log")) {
+    const auto text = line.get<std::string>();
+    if (const auto at = text.find("(at most "); at != std::string::npos) limitedDb = std::stod(text.substr(at + 9));
+  }
+  EXPECT_GE(limitedDb, 0.0) << "the run did not say what its limiter did";
+  EXPECT_LT(limitedDb, 2.0);
   const auto& sounds = d.at("sounds");
   ASSERT_GT(sounds.size(), 100u);
   EXPECT_EQ(d.at("sounds_played").get<std::size_t>(), sounds.size());
