@@ -1,7 +1,8 @@
 // The music: a bright, bouncing loop of 64 bars in D major at 116 beats a minute (about two and
 // a quarter minutes), in eight sections of eight bars: A, A's answer, B, a bridge, then A, its
 // answer and B again, and A once more, which leads back into the first bar. The melody plays in
-// every section, so the seam never goes quiet. Written as note data and played by the
+// every section, so the seam never goes quiet; the first A goes without the snap, the bridge
+// without the shaker over held bass notes, and the second B lifts with the melody's octave. Written as note data and played by the
 // synthesiser's layers: an electric-piano melody, a plucked arpeggio, a soft bright pad, a
 // bouncing bass whose overtones carry on a phone's speaker, and a light shaker and snap.
 #include <cmath>
@@ -75,12 +76,22 @@ constexpr const char* kThemeBridge =
     "G6:1 D6:1 B5:1 G5:1 "
     "A5:1 C#6:1 E6:1 C#6:1";
 
+// How a section is played: the drums in or out, the bass bouncing or holding, the melody's
+// octave above it louder for a lift.
 struct Section {
   const Bar* chords;
   const char* melody;
+  bool snap = true, shaker = true, bounce = true;
+  float octave = 0.12f;
 };
-constexpr Section kForm[8] = {{kVerse, kThemeA},  {kVerse, kAnswerA},  {kChorus, kThemeB}, {kBridge, kThemeBridge},
-                              {kVerse, kThemeA},  {kVerse, kAnswerA},  {kChorus, kThemeB}, {kVerse, kThemeA}};
+constexpr Section kForm[8] = {{kVerse, kThemeA, false},
+                              {kVerse, kAnswerA},
+                              {kChorus, kThemeB},
+                              {kBridge, kThemeBridge, true, false, false},
+                              {kVerse, kThemeA},
+                              {kVerse, kAnswerA},
+                              {kChorus, kThemeB, true, true, true, 0.3f},
+                              {kVerse, kThemeA}};
 
 // "C4" -> 261.6 Hz; "Bb3", "F#5" as written.
 float noteFrequency(const std::string& name) {
@@ -125,15 +136,22 @@ Layer note(Layer voice, float freq, float start, float seconds) {
   return voice;
 }
 
-void playBar(const Bar& bar, int index, float start, std::vector<Layer>& out) {
+void playBar(const Section& section, const Bar& bar, int index, float start, std::vector<Layer>& out) {
   const auto notes = words(bar.chord);
-  for (const auto& n : notes) out.push_back(note(kPad, noteFrequency(n), start, 3.8f * kBeat));
-  // The bass bounces in eighths: root, its octave, a rest, root; root, fifth, octave, root.
+  for (const auto& n : notes) {
+    Layer pad = note(kPad, noteFrequency(n), start, 3.8f * kBeat);
+    if (!section.bounce) pad.gain *= 1.4f;  // the bridge leans on its chords
+    out.push_back(pad);
+  }
+  // The bass bounces in eighths: root, its octave, a rest, root; root, fifth, octave, root. In
+  // the bridge it holds a root and a fifth.
   const float root = noteFrequency(bar.bass) * 2.0f;
   static constexpr float kSteps[8] = {1.0f, 2.0f, 0.0f, 1.0f, 1.0f, 1.5f, 2.0f, 1.0f};
   for (int e = 0; e < 8; ++e) {
-    if (kSteps[e] == 0.0f) continue;
-    Layer b = note(kBass, root * kSteps[e], start + static_cast<float>(e) * 0.5f * kBeat, 0.32f * kBeat);
+    if (kSteps[e] == 0.0f || (!section.bounce && e % 4 != 0)) continue;
+    const float step = section.bounce ? kSteps[e] : (e == 0 ? 1.0f : 1.5f);
+    const float length = section.bounce ? 0.32f : 1.8f;
+    Layer b = note(kBass, root * step, start + static_cast<float>(e) * 0.5f * kBeat, length * kBeat);
     if (e % 2) b.gain *= 0.8f;
     out.push_back(b);
   }
@@ -146,22 +164,23 @@ void playBar(const Bar& bar, int index, float start, std::vector<Layer>& out) {
     out.push_back(p);
   }
   // The shaker on every eighth, the snap on two and four; seeds differ so no two hits match.
-  for (int e = 0; e < 8; ++e) {
+  for (int e = 0; e < 8 && section.shaker; ++e) {
     Layer sh = note(kShaker, 440.0f, start + static_cast<float>(e) * 0.5f * kBeat, kShaker.gate);
     sh.gain = e % 2 ? 0.09f : 0.05f;
     sh.seed = static_cast<std::uint32_t>(1000 + index * 8 + e);
     out.push_back(sh);
   }
   for (int beat : {1, 3}) {
+    if (!section.snap) break;
     Layer sn = note(kSnap, 440.0f, start + static_cast<float>(beat) * kBeat, kSnap.gate);
     sn.seed = static_cast<std::uint32_t>(5000 + index * 2 + beat);
     out.push_back(sn);
   }
 }
 
-void playMelody(const char* text, float start, std::vector<Layer>& out) {
+void playMelody(const Section& section, float start, std::vector<Layer>& out) {
   float at = start;
-  for (const auto& w : words(text)) {
+  for (const auto& w : words(section.melody)) {
     const auto colon = w.find(':');
     const float beats = std::stof(w.substr(colon + 1));
     const std::string name = w.substr(0, colon);
@@ -169,7 +188,7 @@ void playMelody(const char* text, float start, std::vector<Layer>& out) {
       const float f = noteFrequency(name), len = beats * kBeat * 0.85f;
       out.push_back(note(kKeys, f, at, len));
       Layer octave = note(kKeys, f * 2.0f, at, len * 0.5f);
-      octave.gain *= 0.12f;
+      octave.gain *= section.octave;
       octave.fmIndex = 0.5f;
       out.push_back(octave);
     }
@@ -184,13 +203,13 @@ Score musicScore() {
   int bar = 0;
   for (const Section& s : kForm) {
     const float start = static_cast<float>(bar) * 4.0f * kBeat;
-    for (int b = 0; b < 8; ++b) playBar(s.chords[b], bar + b, start + static_cast<float>(b) * 4.0f * kBeat, score.notes);
-    playMelody(s.melody, start, score.notes);
+    for (int b = 0; b < 8; ++b) playBar(s, s.chords[b], bar + b, start + static_cast<float>(b) * 4.0f * kBeat, score.notes);
+    playMelody(s, start, score.notes);
     bar += 8;
   }
   score.seconds = kLoopSeconds;
   score.reverbWet = 0.25f;
-  score.peak = 0.7f;
+  score.peak = 0.78f;
   return score;
 }
 

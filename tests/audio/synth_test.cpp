@@ -202,7 +202,7 @@ TEST(Synth, the_samples_match_their_golden_checksums) {
       {"panel_open", 0xebfe93d8114f7d19ull},
       {"panel_close", 0xa7f63770d51f87d5ull},
       {"belt_hum", 0x4e8357c4cadcb528ull},
-      {"music", 0x30cab94a596c6f7bull},
+      {"music", 0x9d01cdb1fe743c04ull},
   };
   for (const auto& c : all()) {
     const auto g = golden.find(c.name);
