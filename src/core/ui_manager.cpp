@@ -5,6 +5,7 @@
 
 #include "core/m_coin.h"
 #include "platform/ease.h"
+#include "platform/visual.h"
 #include "platform/world.h"
 
 namespace game {
@@ -69,7 +70,15 @@ void UI_Manager::Register(engine::ComponentRegistry& r) {
       .field("UI_Control", &UI_Manager::UI_Control, engine::Required)
       .field("coinText", &UI_Manager::coinText, engine::Required)
       .field("coinBGImg", &UI_Manager::coinBGImg, engine::Required)
-      .field("levelText", &UI_Manager::levelText, engine::Required);
+      .field("levelText", &UI_Manager::levelText, engine::Required)
+      .check([](const UI_Manager& m, engine::LayoutCheck& out) {
+        // The joystick lays itself out in the canvas (child 0) as the UI camera (its child 0) sees it.
+        const engine::GameObject* canvas = m.gameObject().child(0);
+        if (!canvas || !canvas->child(0) || !canvas->child(0)->getComponent<engine::Camera>())
+          out.problem("", "needs the HUD canvas at child 0, with the UI camera at its child 0");
+        if (const engine::Text* t = m.coinText.get(); t && !t->gameObject().child(0))
+          out.problem("coinText", "needs child 0, the coin icon that pulses with the balance");
+      });
 }
 
 }  // namespace game

@@ -128,7 +128,16 @@ void EdgePointer::Register(engine::ComponentRegistry& r) {
   r.add<EdgePointer>("EdgePointer")
       .field("margin", &EdgePointer::margin)
       .field("topMargin", &EdgePointer::topMargin)
-      .field("bubbleOffset", &EdgePointer::bubbleOffset);
+      .field("bubbleOffset", &EdgePointer::bubbleOffset)
+      .check([](const EdgePointer& p, engine::LayoutCheck& out) {
+        const engine::GameObject& o = p.gameObject();
+        if (!o.child(0)) out.problem("", "needs child 0, the arrow");
+        const engine::GameObject* bubble = o.child(1);
+        if (!bubble)
+          out.problem("", "needs child 1, the price bubble");
+        else if (!bubble->child(0) || !bubble->child(0)->getComponent<engine::Text>())
+          out.problem("", "the price bubble (child 1) needs a Text at its child 0, the price");
+      });
 }
 
 }  // namespace game

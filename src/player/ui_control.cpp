@@ -18,6 +18,13 @@ glm::vec3 normalizedOrZero(glm::vec3 v) {
 
 }  // namespace
 
+void UI_Control::Register(engine::ComponentRegistry& r) {
+  r.add<UI_Control>("UI_Control").check([](const UI_Control& c, engine::LayoutCheck& out) {
+    if (!c.gameObject().child(0)) out.problem("", "needs child 0, the ring");
+    if (!c.gameObject().child(1)) out.problem("", "needs child 1, the knob");
+  });
+}
+
 void UI_Control::onFirstFrame() {
   if (M_Main::main && M_Main::main->ui) {
     engine::GameObject& hud = M_Main::main->ui->gameObject();

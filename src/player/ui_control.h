@@ -47,7 +47,7 @@ class UI_Control : public engine::Component {
   glm::vec3 RingPosition() const;
   glm::vec3 KnobPosition() const;
 
-  static void Register(engine::ComponentRegistry& r) { r.add<UI_Control>("UI_Control"); }
+  static void Register(engine::ComponentRegistry& r);
 
  private:
   // Whether the UI reports the current press over a UI element: the pointer, which follows the

@@ -140,7 +140,20 @@ void IdleEarnings::onSuspend() { Stamp(); }
 void IdleEarnings::Register(engine::ComponentRegistry& r) {
   r.add<IdleEarnings>("IdleEarnings")
       .field("clerkPerMinute", &IdleEarnings::clerkPerMinute)
-      .field("workerPerMinute", &IdleEarnings::workerPerMinute);
+      .field("workerPerMinute", &IdleEarnings::workerPerMinute)
+      .check([](const IdleEarnings& idle, engine::LayoutCheck& out) {
+        const engine::GameObject* panel = idle.gameObject().child(0);
+        if (!panel) {
+          out.problem("", "needs child 0, the Welcome-back panel");
+          return;
+        }
+        const char* what[] = {"the away line", "the amount"};
+        for (std::size_t i = 0; i < 2; ++i) {
+          const engine::GameObject* o = panel->child(i);
+          if (!o || !o->getComponent<engine::Text>())
+            out.problem("", "the panel's child " + std::to_string(i) + " must carry a Text, " + what[i]);
+        }
+      });
 }
 
 }  // namespace game
