@@ -69,7 +69,6 @@ const std::set<std::pair<std::string, std::string>> kAgainstTheOrder = {
     {"logistics/oil_add.cpp", "flights/airport_control.h"},
     {"passengers/checked_trigger.cpp", "flights/airport_control.h"},
     {"passengers/only_money_get.cpp", "flights/airport_control.h"},
-    {"player/player_move.h", "guidance/target.h"},
     {"player/player_start.cpp", "unlocking/new_trigger.h"},
 };
 

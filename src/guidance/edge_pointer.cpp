@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "guidance/guide_choice.h"
-#include "guidance/target.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
 #include "platform/world.h"
 #include "player/player_move.h"
+#include "player/target.h"
 #include "unlocking/new_trigger.h"
 
 namespace game {

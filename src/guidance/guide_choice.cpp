@@ -6,12 +6,12 @@
 #include "core/m_coin.h"
 #include "flights/airport.h"
 #include "flights/airport_control.h"
-#include "guidance/target.h"
 #include "logistics/oir_trigger.h"
 #include "logistics/player_hand.h"
 #include "passengers/checked_trigger.h"
 #include "platform/world.h"
 #include "player/player_move.h"
+#include "player/target.h"
 #include "unlocking/new_trigger.h"
 #include "upgrades/level_up_trigger.h"
 

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-#include "guidance/target.h"
 #include "platform/registry.h"
+#include "player/target.h"
 
 namespace game {
 

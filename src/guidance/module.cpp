@@ -1,5 +1,5 @@
-// Guidance: the guide pointer and its tutorial steps, the bobbing marker over the pointer's
-// place, the shop hints, the edge pointer to the next pad and the first-drag hint.
+// Guidance: the tutorial steps queued in the guide pointer (player/target.h), the bobbing marker
+// over the pointer's place, the shop hints, the edge pointer to the next pad and the first-drag hint.
 #include "core/game_module.h"
 #include "guidance/arrow.h"
 #include "guidance/drag_hint.h"
@@ -8,14 +8,12 @@
 #include "guidance/guide_marker.h"
 #include "guidance/guide_step.h"
 #include "guidance/specil_guide.h"
-#include "guidance/target.h"
 
 namespace game {
 
 extern const GameModule guidanceModule{
     "guidance",
     [](engine::ComponentRegistry& r) {
-      Target::Register(r);
       Arrow::Register(r);
       EdgePointer::Register(r);
       GuideStep::Register(r);

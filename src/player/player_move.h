@@ -10,13 +10,13 @@
 
 #include <vector>
 
-#include "guidance/target.h"
 #include "platform/animator.h"
 #include "platform/game_static.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/visual.h"
+#include "player/target.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "flights/wing_fixture.h"
-#include "guidance/target.h"
 #include "passengers/ai_cus_ins.h"
+#include "player/target.h"
 
 using namespace game;
 using testing_support::WingFixture;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "guidance/target.h"
 #include "platform/ui.h"
 #include "player/player_move.h"
+#include "player/target.h"
 #include "support/game_fixture.h"
 #include "unlocking/new_trigger.h"
 

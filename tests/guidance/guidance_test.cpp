@@ -4,8 +4,8 @@
 
 #include "guidance/arrow.h"
 #include "guidance/guide_marker.h"
-#include "guidance/target.h"
 #include "platform/world.h"
+#include "player/target.h"
 
 using namespace game;
 

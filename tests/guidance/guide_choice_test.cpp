@@ -12,8 +12,8 @@
 #include "flights/airport_control.h"
 #include "guidance/edge_pointer.h"
 #include "guidance/guide_step.h"
-#include "guidance/target.h"
 #include "player/player_move.h"
+#include "player/target.h"
 #include "support/game_fixture.h"
 #include "unlocking/new_trigger.h"
 

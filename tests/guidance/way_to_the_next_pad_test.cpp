@@ -17,12 +17,12 @@
 #include "guidance/edge_pointer.h"
 #include "guidance/guide_choice.h"
 #include "guidance/guide_step.h"
-#include "guidance/target.h"
 #include "platform/visual.h"
 #include "player/player_move.h"
+#include "player/target.h"
+#include "support/bot_game.h"
 #include "support/scratch_folder.h"
 #include "unlocking/new_trigger.h"
-#include "support/bot_game.h"
 
 namespace {
 

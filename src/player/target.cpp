@@ -1,4 +1,4 @@
-#include "guidance/target.h"
+#include "player/target.h"
 
 #include <algorithm>
 
