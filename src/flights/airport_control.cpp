@@ -38,6 +38,9 @@ Airport* AirportControl::FirstPlane() const { return airports.empty() ? nullptr 
 
 void AirportControl::onCreate() {
   if (M_Main::main && M_Main::main->prefeb) moneyPF = M_Main::main->prefeb->coinPF;
+  // The pile is the wing's child, so it never outlives the control it saves through.
+  if (auto* pickup = MoneyPile() ? MoneyPile()->getComponent<OnlyMoneyGet>() : nullptr)
+    pickup->saveWingPile = [this] { SaveMoney(); };
   engine::GameObject& wing = gameObject();
   engine::GameObject* planes = wing.child(0);
   engine::GameObject* slots = wing.child(1);

@@ -5,7 +5,6 @@
 #include "audio/sound_names.h"
 #include "core/m_coin.h"
 #include "core/ui_feedback.h"
-#include "flights/airport_control.h"
 #include "passengers/checked_trigger.h"
 #include "platform/engine.h"
 
@@ -14,7 +13,6 @@ namespace game {
 void OnlyMoneyGet::onCreate() {
   engine::GameObject* parent = gameObject().parent();
   ct = parent ? parent->getComponent<CheckedTrigger>() : nullptr;
-  wing = parent ? parent->getComponent<AirportControl>() : nullptr;
 }
 
 int OnlyMoneyGet::PiecesInFlight() const {
@@ -23,7 +21,7 @@ int OnlyMoneyGet::PiecesInFlight() const {
 
 void OnlyMoneyGet::SavePile() {
   if (ct) ct->DataChange();
-  else if (wing) wing->SaveMoney();
+  else if (saveWingPile) saveWingPile();
 }
 
 void OnlyMoneyGet::onTriggerStay(engine::Collider& other) {

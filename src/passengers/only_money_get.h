@@ -6,6 +6,7 @@
 // once: on the pile or in the wallet.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,6 @@
 
 namespace game {
 
-class AirportControl;
 class CheckedTrigger;
 
 class OnlyMoneyGet : public engine::Component {
@@ -22,7 +22,8 @@ class OnlyMoneyGet : public engine::Component {
   int moneyInterval = 0;
   float moneyNeedInterval = 5.0f;
   engine::Ref<CheckedTrigger> ct;
-  engine::Ref<AirportControl> wing;
+  // Saves the count of a pile a wing's flight control owns; the control sets it at its creation.
+  std::function<void()> saveWingPile;
 
   int Pay() const { return classNum * 30 + 30; }
   // Pieces taken off the pile whose coins have not reached the wallet yet.
