@@ -68,7 +68,6 @@ const std::vector<std::string> kGameFolderOrder = {"core",    "tools",     "play
 const std::set<std::pair<std::string, std::string>> kAgainstTheOrder = {
     {"logistics/oil_add.cpp", "flights/airport_control.h"},
     {"passengers/checked_trigger.cpp", "flights/airport_control.h"},
-    {"player/player_start.cpp", "unlocking/new_trigger.h"},
 };
 
 TEST(Layers, every_include_keeps_to_its_layer) {

@@ -4,7 +4,6 @@
 #include "player/camera_back.h"
 #include "player/floor_area.h"
 #include "player/player_move.h"
-#include "player/player_start.h"
 #include "player/target.h"
 #include "player/ui_control.h"
 #include "player/ui_look_at_camera.h"
@@ -16,7 +15,6 @@ extern const GameModule playerModule{
     [](engine::ComponentRegistry& r) {
       UI_Control::Register(r);
       PlayerMove::Register(r);
-      PlayerStart::Register(r);
       CameraBack::Register(r);
       UILookAtCamera::Register(r);
       FloorArea::Register(r);

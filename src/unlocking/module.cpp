@@ -1,7 +1,9 @@
-// Site unlocking: the unlock zones and their broadcast.
+// Site unlocking: the unlock zones and their broadcast, and where a returning player starts (by
+// the zones paid).
 #include "core/game_module.h"
 #include "unlocking/all_new_trigger.h"
 #include "unlocking/new_trigger.h"
+#include "unlocking/player_start.h"
 
 namespace game {
 
@@ -10,6 +12,7 @@ extern const GameModule unlockingModule{
     [](engine::ComponentRegistry& r) {
       NewTrigger::Register(r);
       AllNewTrigger::Register(r);
+      PlayerStart::Register(r);
     },
 };
 

@@ -1,6 +1,6 @@
 // Where the player starts: in view of the first pad on a fresh install, beside the newest wing
 // with a paid zone after that.
-#include "player/player_start.h"
+#include "unlocking/player_start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "player/player_start.h"
+#include "unlocking/player_start.h"
 
 #include "core/game_context.h"
 #include "unlocking/new_trigger.h"
