@@ -6,15 +6,18 @@ revalidates in one round trip; and cache headers that never let a browser keep a
 the page's files have fixed names, so each use asks whether they changed (a 304 when not),
 while the icons may be kept for a day.
 
-Usage: web-serve.py DIR [--host ADDR] [--port N] [--log]   (port 0 takes a free one; the first
-line printed says which; --log prints a line per answer: method, path, status, bytes of body
-sent and encoding, like "GET /game.wasm 200 366615 br")
+Usage: web-serve.py DIR [--host ADDR] [--port N] [--log] [--throttle BYTES_PER_SECOND]
+(port 0 takes a free one; the first line printed says which; --log prints a line per answer:
+method, path, status, bytes of body sent and encoding, like "GET /game.wasm 200 366615 br";
+--throttle sends every body through one shared link of that speed, as a phone on a slow line
+gets them, for measuring: scripts/web-bench.sh)
 """
 import argparse
 import http.server
 import os
 import sys
 import threading
+import time
 import urllib.parse
 
 TYPES = {
@@ -50,10 +53,23 @@ class Handler(http.server.BaseHTTPRequestHandler):
     root = '.'
     log_answers = False
     log_lock = threading.Lock()
+    rate = 0               # bytes a second of the shared link; 0: as fast as it goes
+    link_lock = threading.Lock()
+    link_free = 0.0        # when the link has sent what it was given so far
     protocol_version = 'HTTP/1.1'
 
     def log_message(self, fmt, *args):  # quiet: the standard line per request is noise here
         pass
+
+    def pace(self, size):
+        """Waits for the shared link to have sent `size` more bytes: the answers in flight share it."""
+        if not self.rate:
+            return
+        with self.link_lock:
+            now = time.monotonic()
+            done = max(now, Handler.link_free) + size / self.rate
+            Handler.link_free = done
+        time.sleep(max(0.0, done - time.monotonic()))
 
     def log_answer(self, status, size, encoding):
         if self.log_answers:
@@ -110,9 +126,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if body:
             with open(served, 'rb') as f:
                 while True:
-                    chunk = f.read(1 << 16)
+                    chunk = f.read(1 << 14 if self.rate else 1 << 16)
                     if not chunk:
                         break
+                    self.pace(len(chunk))
                     self.wfile.write(chunk)
         self.log_answer(200, stat.st_size if body else 0, encoding)
 
@@ -130,11 +147,16 @@ def main():
     parser.add_argument('--host', default='127.0.0.1')
     parser.add_argument('--port', type=int, default=8000)
     parser.add_argument('--log', action='store_true', help='print a line for every answer')
+    parser.add_argument('--throttle', type=int, default=0, metavar='BYTES_PER_SECOND',
+                        help='send the bodies through one shared link of this speed')
     args = parser.parse_args()
+    if args.throttle < 0:
+        sys.exit('web-serve.py: --throttle takes bytes a second (0 or more), not %d' % args.throttle)
     if not os.path.isfile(os.path.join(args.dir, 'index.html')):
         sys.exit('web-serve.py: %s has no index.html; build the page first (scripts/web.sh)' % args.dir)
     Handler.root = args.dir
     Handler.log_answers = args.log
+    Handler.rate = args.throttle
     server = Server((args.host, args.port), Handler)
     server.daemon_threads = True
     print('web-serve.py: serving %s on http://%s:%d/ (Ctrl-C stops)' % (args.dir, args.host, server.server_port),

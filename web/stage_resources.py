@@ -5,6 +5,8 @@ resources/ in which
 - the font's shipped atlas has its texels stored as they are instead of as a PNG. The page's
   files travel brotli-compressed, and brotli packs the plain texels to two thirds of what the PNG
   takes (the game reads either form of the atlas, with the same key);
+- the font file is left out where its baked atlas is beside it: the game reads the atlas alone
+  (the font is only needed to bake one, which the page never does);
 - what only the desktop's tools use is left out (the model gallery scene).
 
 Files are written only when their content changed, and files no longer in resources/ are
@@ -104,6 +106,8 @@ def main():
         for name in names:
             relative = os.path.relpath(os.path.join(folder, name), source)
             if relative in LEFT_OUT:
+                continue
+            if relative.endswith('.ttf') and os.path.isfile(os.path.join(folder, name[:-4] + '.atlas')):
                 continue
             wanted.add(relative)
             with open(os.path.join(source, relative), 'rb') as f:

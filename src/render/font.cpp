@@ -154,7 +154,7 @@ class ByteReader {
 
 }  // namespace
 
-std::optional<Font> Font::readCache(const std::filesystem::path& file, std::uint64_t key) {
+std::optional<Font> Font::readCache(const std::filesystem::path& file, std::optional<std::uint64_t> key) {
   const auto bytes = engine::readFileLimited(file, kMaxCacheBytes, nullptr);
   if (!bytes) return std::nullopt;
   ByteReader r(*bytes);
@@ -164,7 +164,8 @@ std::optional<Font> Font::readCache(const std::filesystem::path& file, std::uint
   std::uint32_t glyphCount = 0, kernCount = 0;
   if (!r.get(magic)) return std::nullopt;
   const bool packed = std::memcmp(magic, kPackedMagic, sizeof magic) == 0;
-  if ((!packed && std::memcmp(magic, kCacheMagic, sizeof magic) != 0) || !r.get(storedKey) || storedKey != key)
+  if ((!packed && std::memcmp(magic, kCacheMagic, sizeof magic) != 0) || !r.get(storedKey) ||
+      (key && storedKey != *key))
     return std::nullopt;
   if (!r.get(font.atlasWidth_) || !r.get(font.atlasHeight_) || !r.getFloat(font.bakeSize_) ||
       !r.getFloat(font.ascent_) || !r.getFloat(font.capHeight_) || !r.getFloat(font.lineHeight_) ||
@@ -249,10 +250,17 @@ std::filesystem::path Font::defaultPath(const std::filesystem::path& resourceDir
 
 std::optional<Font> Font::load(const std::filesystem::path& file, std::string* error,
                                const std::filesystem::path& cacheDir) {
+  std::error_code ec;
+  const std::filesystem::path shipped = shippedAtlasPath(file);
+  if (!std::filesystem::exists(file, ec) && std::filesystem::exists(shipped, ec)) {
+    if (auto font = readCache(shipped, std::nullopt)) return font;
+    if (error) *error = "the font " + file.string() + " is missing and its atlas " + shipped.string() + " is broken";
+    return std::nullopt;
+  }
   std::vector<std::uint8_t> ttf;
   if (!readFont(file, ttf, error)) return std::nullopt;
   const std::uint64_t key = cacheKey(ttf);
-  if (auto font = readCache(shippedAtlasPath(file), key)) return font;
+  if (auto font = readCache(shipped, key)) return font;
   const std::filesystem::path cached =
       cacheDir.empty() ? std::filesystem::path() : cacheDir / ("font-" + file.stem().string() + ".atlas");
   if (!cached.empty()) {

@@ -33,7 +33,9 @@ class Font {
   // The baked atlas comes from the file shipped beside the font (shippedAtlasPath) when it was
   // baked from the same font file with the same settings; else, with a cache folder, from there;
   // otherwise it is baked (the slow part of a start) and saved in the cache folder for the next
-  // launch. An atlas file that cannot be read or written only costs the bake.
+  // launch. An atlas file that cannot be read or written only costs the bake. Where the font
+  // file is missing but its shipped atlas is there (the web page packs only the atlas), the
+  // atlas is read as it is: there is no font to check it against or to bake from.
   static std::optional<Font> load(const std::filesystem::path& file, std::string* error,
                                   const std::filesystem::path& cacheDir = {});
   // The shipped atlas of a font file: the same name, ".atlas" for ".ttf".
@@ -66,7 +68,8 @@ class Font {
   const Glyph* glyph(std::uint32_t codepoint) const;
   static std::optional<Font> bake(const std::filesystem::path& file, const std::vector<std::uint8_t>& ttf,
                                   std::string* error);
-  static std::optional<Font> readCache(const std::filesystem::path& file, std::uint64_t key);
+  // `key` empty: an atlas of any font (one shipped without its font file).
+  static std::optional<Font> readCache(const std::filesystem::path& file, std::optional<std::uint64_t> key);
   // `packed`: the texels as a PNG, for the shipped file.
   bool writeCache(const std::filesystem::path& file, std::uint64_t key, bool packed = false) const;
 

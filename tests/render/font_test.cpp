@@ -136,6 +136,23 @@ TEST(RenderFontAtlas, the_shipped_atlas_is_what_a_bake_gives_and_is_read_instead
               baked->layout("1000", 30.0f, engine::TextAlign::Left).size.x * 0.5f, 0.01f);
 }
 
+TEST(RenderFontAtlas, without_its_font_file_the_shipped_atlas_is_read_alone) {
+  // As the web page packs the font: the atlas, no font file beside it.
+  test_support::ScratchFolder folder;
+  const auto file = folder / "Comfortaa-Bold.ttf";
+  const std::string good = test_support::readBytes(render::Font::shippedAtlasPath(shippedFontFile()));
+  test_support::writeBytes(render::Font::shippedAtlasPath(file), good);
+  std::string error;
+  auto font = render::Font::load(file, &error);
+  ASSERT_TRUE(font) << error;
+  expectSameFont(*font, *testing_support::shippedFont().font);
+  // Broken, there is nothing to bake from: an error that names both files.
+  test_support::writeBytes(render::Font::shippedAtlasPath(file), good.substr(0, good.size() / 2));
+  EXPECT_FALSE(render::Font::load(file, &error));
+  EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+  EXPECT_NE(error.find(render::Font::shippedAtlasPath(file).string()), std::string::npos) << error;
+}
+
 TEST(RenderFontAtlas, a_broken_or_foreign_shipped_atlas_is_baked_instead) {
   std::string error;
   BareFont bare;

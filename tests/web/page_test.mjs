@@ -156,7 +156,8 @@ const files = (dir) => fs.readdirSync(dir, {withFileTypes: true}).flatMap((e) =>
   e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
 const sent = files(root).filter((f) => !/\.(br|gz)$/.test(f))
   .reduce((sum, f) => sum + fs.statSync(fs.existsSync(f + '.br') ? f + '.br' : f).size, 0);
-check(sent <= 1 << 20, 'the download is at most 1 MB with brotli', `${sent} bytes`);
+// The budget of a phone's first visit on a slow line (scripts/web-bench.sh measures its time).
+check(sent <= 600000, 'the download is at most 0.6 MB with brotli', `${sent} bytes`);
 const unreadable = files(root).filter((f) => (fs.statSync(f).mode & 0o444) !== 0o444).map((f) => path.relative(root, f));
 check(unreadable.length === 0, 'every file of the page, compressed copies too, is readable by any server',
       unreadable.join(', '));
