@@ -513,12 +513,12 @@ int runSeeds(const Options& options) {
   }
   std::string error;
   if (!engine::atomicWriteFile(options.report, nlohmann::json{{"runs", summary}}.dump(1) + "\n", &error) ||
-      !engine::atomicWriteFile(besideReport(options.report, ".md"), pacingTable(runs), &error) ||
+      !engine::atomicWriteFile(besideReport(options.report, ".md"), pacingTable(runs) + "\n" + airportTable(runs), &error) ||
       !engine::atomicWriteFile(besideReport(options.report, ".svg"), balanceChart(runs), &error)) {
     std::cerr << "airport: cannot write the summary: " << error << "\n";
     return code == 0 ? 1 : code;
   }
-  std::cout << pacingTable(runs);
+  std::cout << pacingTable(runs) << "\n" << airportTable(runs);
   return code;
 }
 

@@ -7,6 +7,9 @@
 #include "core/level_up_manager.h"
 #include "core/level_up_name.h"
 #include "core/m_coin.h"
+#include "core/m_level.h"
+#include "core/m_main.h"
+#include "core/next_airport.h"
 #include "flights/airport_control.h"
 #include "flights/player_want_fly.h"
 #include "logistics/oir_trigger.h"
@@ -79,6 +82,14 @@ bool payable(const NewTrigger& z) {
   return o.activeInHierarchy() && pad && pad->activeSelf() && built && !built->activeSelf() && z.needMoney > 0;
 }
 
+int upgradesLeft();
+
+// The template the saved game is on, as the level loader wrote it.
+std::string levelTemplate(engine::World& world) {
+  const auto& prefs = world.prefs();
+  return prefs.hasKey(game::M_Level::kTemplateKey) ? prefs.getString(game::M_Level::kTemplateKey) : std::string();
+}
+
 std::vector<int> flattenLevels() {
   std::vector<int> out;
   for (const auto& kind : game::LevelUpManager::allLevel) out.insert(out.end(), kind.begin(), kind.end());
@@ -96,6 +107,9 @@ void Autoplay::attach(engine::World& world) {
   };
   for (std::size_t i = 0; i < world.rootCount(); ++i) eachComponent(*world.root(i), [this](engine::Component& c) { list(c); });
   world.setArrivalListener([this](engine::Component& c) { list(c); });
+  game::M_Level::airportListener = [this](int left, int now) { nextAirport(left, now); };
+  airports_.push_back({{"level", game::M_Level::Level()}, {"template", levelTemplate(*world_)}, {"start", 0.0}});
+  events_.push_back({{"time", 0.0}, {"event", "airport"}, {"level", game::M_Level::Level()}, {"template", levelTemplate(*world_)}});
   for (auto& [zone, seen] : zones_) {
     seen.key = zone->SaveKey();
     seen.left = &zoneLeft_.insert_or_assign(seen.key, zone->needMoney).first->second;
@@ -121,6 +135,8 @@ void Autoplay::list(engine::Component& c) {
     shops_.push_back({static_cast<game::LevelUpTrigger&>(c)});
   } else if (engine::isA<game::OirTrigger>(c)) {
     stations_.push_back({static_cast<game::OirTrigger&>(c)});
+  } else if (engine::isA<game::NextAirportGate>(c)) {
+    gates_.push_back({static_cast<game::NextAirportGate&>(c)});
   }
 }
 
@@ -140,6 +156,7 @@ void Autoplay::keepBooks() {
     if (z.needMoney < before) intoZones += static_cast<long long>(before) - z.needMoney;
     if (before > 0 && z.needMoney <= 0 && z.IsUnlock()) {
       events_.push_back({{"time", now}, {"event", "unlock"}, {"zone", seen.key}, {"object", z.gameObject().path()}});
+      lastUnlockAt_ = now;
       if (onUnlock) onUnlock(seen.key);
     }
     *seen.left = z.needMoney;
@@ -160,6 +177,7 @@ void Autoplay::keepBooks() {
     }
   }
   levelsSeen_ = levels;
+  upgradesLeft_ = upgradesLeft();
 
   // Barrels handed on, planes sent, passengers checked in.
   if (player()) {
@@ -254,6 +272,11 @@ nlohmann::json Autoplay::report() const {
       {"passengers_checked_in", checked},
       {"barrels_moved", barrelsMoved_},
       {"zones_left", zonesLeft},
+      {"airports", [&] {
+         nlohmann::json all = airports_;
+         all.back().update(airportSummary());
+         return all;
+       }()},
       {"goals", goals_},
       {"accounting",
        {{"start", startCoins_},
@@ -445,6 +468,100 @@ void Autoplay::offerFuel(Chooser& choose) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The way on
+
+namespace {
+
+bool under(const engine::GameObject& o, const engine::GameObject* root) {
+  for (const engine::GameObject* p = &o; p; p = p->parent())
+    if (p == root) return true;
+  return false;
+}
+
+// Upgrades still for sale in the airport's shops, and whether any shop is built yet.
+int upgradesLeft() {
+  int left = 0;
+  const auto& levels = game::LevelUpManager::allLevel;
+  for (std::size_t kind = 0; kind < levels.size(); ++kind)
+    for (std::size_t cls = 0; cls < levels[kind].size(); ++cls) {
+      // The carry capacity is one level for the whole airport, bought in wing 0's shop.
+      if (static_cast<int>(kind) == static_cast<int>(game::LevelUpName::capacity) && cls != 0) continue;
+      left += game::LevelUpManager::MaxLevel - levels[kind][cls];
+    }
+  return left;
+}
+
+}  // namespace
+
+nlohmann::json Autoplay::airportSummary() const {
+  nlohmann::json zones = nlohmann::json::object();
+  for (const auto& [key, left] : zoneLeft_) zones[key] = std::max(left, 0);
+  return {{"zones_left", zones}, {"upgrades_left", upgradesLeft_}};
+}
+
+void Autoplay::nextAirport(int coinsLeft, int coinsNow) {
+  const double now = world_->time();
+  // What the books saw of the old airport is its summary; its zones leave the lists now (their
+  // objects go ten seconds later), so the new airport's zones, saved under the same keys, start
+  // books of their own.
+  airports_.back().update(airportSummary());
+  airports_.back()["end"] = now;
+  airports_.back()["coins_left"] = coinsLeft;
+  const engine::GameObject* level = game::M_Main::main ? game::M_Main::main->level->Instance() : nullptr;
+  std::erase_if(zones_, [&](const auto& e) { return !e.ref || !under(e.ref->gameObject(), level); });
+  for (auto& [zone, seen] : zones_) seen = ZoneSeen{};
+  zoneLeft_.clear();
+  owed_.clear();
+  shopsEmpty_.clear();
+  levelsSeen_ = flattenLevels();
+  goal_.reset();
+  airportDoneAt_ = -1.0;
+  lastUnlockAt_ = now;
+  spent_["left at the gate"] += coinsLeft;
+  earned_["next airport's start"] += coinsNow;
+  const int levelNow = game::M_Level::Level();
+  airports_.push_back({{"level", levelNow}, {"template", levelTemplate(*world_)}, {"start", now}, {"start_coins", coinsNow}});
+  events_.push_back({{"time", now}, {"event", "airport"}, {"level", levelNow}, {"template", levelTemplate(*world_)}});
+}
+
+bool Autoplay::tap(const engine::GameObject& b, engine::InputFrame& out) {
+  const engine::Canvas* canvas = nullptr;
+  for (const engine::GameObject* o = &b; o && !canvas; o = o->parent()) canvas = o->getComponent<engine::Canvas>();
+  if (!canvas) return false;
+  const engine::CanvasRect r = world_->ui().rectOf(b);
+  const glm::vec2 p = world_->ui().canvasToScreen(*canvas, (r.min + r.max) * 0.5f);
+  out.press(p);
+  tap_ = p;
+  return true;
+}
+
+bool Autoplay::goOn(engine::InputFrame& out) {
+  const double now = world_->time();
+  bool zonesLeft = zones_.empty();
+  each(zones_, [&](NewTrigger& z, auto&) { zonesLeft = zonesLeft || z.needMoney > 0; });
+  if (zonesLeft || upgradesLeft() > 0) {
+    airportDoneAt_ = -1.0;
+    return false;
+  }
+  if (airportDoneAt_ < 0.0) airportDoneAt_ = now;
+  if (now - std::max(airportDoneAt_, lastUnlockAt_) < lingerSeconds) return false;
+  game::NextAirportPanel* panel = game::NextAirportPanel::instance;
+  if (!panel) return false;
+  stop(out);
+  if (pressing_) return true;
+  if (panel->IsOpen()) {
+    if (engine::Button* go = panel->go.get(); go && go->interactable) return tap(go->gameObject(), out);
+    return false;  // the next airport cannot be loaded: play on here
+  }
+  bool tapped = false;
+  each(gates_, [&](game::NextAirportGate& g, auto&) {
+    engine::Button* b = g.button.get();
+    if (!tapped && b && b->gameObject().activeInHierarchy()) tapped = tap(b->gameObject(), out);
+  });
+  return tapped;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The thumbs
 
 void Autoplay::walk(glm::vec3 to, engine::InputFrame& out) {
@@ -467,15 +584,7 @@ void Autoplay::walk(glm::vec3 to, engine::InputFrame& out) {
 bool Autoplay::buy(engine::InputFrame& out) {
   const auto buttons = buyable();
   if (buttons.empty()) return false;
-  const engine::GameObject& b = buttons.front()->gameObject();
-  const engine::Canvas* canvas = nullptr;
-  for (const engine::GameObject* o = &b; o && !canvas; o = o->parent()) canvas = o->getComponent<engine::Canvas>();
-  if (!canvas) return false;
-  const engine::CanvasRect r = world_->ui().rectOf(b);
-  const glm::vec2 p = world_->ui().canvasToScreen(*canvas, (r.min + r.max) * 0.5f);
-  out.press(p);
-  tap_ = p;
-  return true;
+  return tap(buttons.front()->gameObject(), out);
 }
 
 void Autoplay::stop(engine::InputFrame& out) {
@@ -493,6 +602,7 @@ void Autoplay::poll(int, engine::InputFrame& out) {
     tap_.reset();
     return;
   }
+  if (goOn(out)) return;
   game::LevelUpUI* shop = game::LevelUpUI::instance;
   if (!shop || !shop->IsOpen()) {
     shopReadyAt_ = -1.0;

@@ -27,6 +27,7 @@ class AirportControl;
 class CheckedTrigger;
 class LevelUpTrigger;
 class NewTrigger;
+class NextAirportGate;
 class OirTrigger;
 class OnlyMoneyGet;
 class PlayerWantFly;
@@ -44,6 +45,11 @@ class Autoplay : public engine::InputSource {
     std::function<bool()> done;          // checked every frame once there (and on the way)
     double giveUpAfter = 60.0;           // seconds of game time
   };
+
+  // How long the bot plays on at a finished airport (every zone paid, every upgrade bought)
+  // before it presses GO for the next one, as a player collecting the last piles would; a run
+  // that ends sooner plays the one airport only.
+  double lingerSeconds = 15.0 * 60.0;
 
   // Starts keeping the books on a world whose game has just started.
   void attach(engine::World& world);
@@ -86,6 +92,15 @@ class Autoplay : public engine::InputSource {
   void offerDesks(Chooser& choose);
   void offerShops(Chooser& choose, int padReserve);
   void offerFuel(Chooser& choose);
+  // The airport is done and the bot has lingered long enough: GO (through the gate's button
+  // when the panel is shut). True while it is at it.
+  bool goOn(engine::InputFrame& out);
+  // Taps a UI button: pressed now, released next frame.
+  bool tap(const engine::GameObject& button, engine::InputFrame& out);
+  // The books' side of GO: what was left behind, what the next airport starts with.
+  void nextAirport(int coinsLeft, int coinsNow);
+  // The figures of the airport being played, for the report's "airports".
+  nlohmann::json airportSummary() const;
   void walk(glm::vec3 to, engine::InputFrame& out);
   // At an open shop: taps the first upgrade button that can be bought; false when none can.
   bool buy(engine::InputFrame& out);
@@ -109,6 +124,7 @@ class Autoplay : public engine::InputSource {
   std::vector<Listed<game::CheckedTrigger>> desks_;
   std::vector<Listed<game::LevelUpTrigger>> shops_;
   std::vector<Listed<game::OirTrigger>> stations_;
+  std::vector<Listed<game::NextAirportGate>> gates_;
 
   // Books.
   int startCoins_ = 0;
@@ -129,6 +145,11 @@ class Autoplay : public engine::InputSource {
   std::vector<std::pair<double, int>> coins_;   // (game time, balance), once a second
   std::vector<std::pair<double, std::size_t>> objects_;  // (game time, objects in the scene), alike
   double nextSample_ = 0.0;
+  // The airports played: each one's level, template, start and, once left, its summary.
+  nlohmann::json airports_ = nlohmann::json::array();
+  double airportDoneAt_ = -1.0;  // when every zone and upgrade of this airport was done
+  double lastUnlockAt_ = 0.0;
+  int upgradesLeft_ = 0;  // upgrades still for sale, as the books saw them last frame
 };
 
 }  // namespace app

@@ -34,7 +34,49 @@ std::string mmss(const nlohmann::json& t) {
 
 }  // namespace
 
+namespace {
+
+// The report of one airport of a run: its events from its start, its time, its zones.
+nlohmann::json airportReport(const nlohmann::json& report, const nlohmann::json& airport, double end) {
+  const double start = airport.value("start", 0.0);
+  nlohmann::json events = nlohmann::json::array();
+  for (const auto& e : report.value("events", nlohmann::json::array())) {
+    const double t = e.value("time", 0.0);
+    if (t < start || t >= end || e.value("event", "") == "airport") continue;
+    auto shifted = e;
+    shifted["time"] = t - start;
+    events.push_back(std::move(shifted));
+  }
+  return {{"time", end - start}, {"events", events}, {"zones_left", airport.value("zones_left", nlohmann::json::object())}};
+}
+
+}  // namespace
+
 nlohmann::json pacingFigures(const nlohmann::json& report) {
+  nlohmann::json figures = runFigures(report);
+  // A run over several airports: each one's figures from its own start.
+  const auto airports = report.value("airports", nlohmann::json::array());
+  if (airports.empty()) return figures;
+  nlohmann::json each = nlohmann::json::array();
+  const double runEnd = report.value("time", 0.0);
+  for (std::size_t i = 0; i < airports.size(); ++i) {
+    const auto& a = airports[i];
+    const double end = i + 1 < airports.size() ? airports[i + 1].value("start", runEnd) : runEnd;
+    nlohmann::json f = runFigures(airportReport(report, a, end));
+    f.erase("unspent_coins");
+    f["level"] = a.value("level", 0);
+    f["template"] = a.value("template", "");
+    f["start"] = a.value("start", 0.0);
+    f["left_at"] = i + 1 < airports.size() ? nlohmann::json(end) : nlohmann::json(nullptr);
+    f["upgrades_left"] = a.value("upgrades_left", nlohmann::json(nullptr));
+    f["all_upgrades_bought"] = a.value("upgrades_left", -1) == 0;
+    each.push_back(std::move(f));
+  }
+  figures["airports"] = std::move(each);
+  return figures;
+}
+
+nlohmann::json runFigures(const nlohmann::json& report) {
   const double end = report.value("time", 0.0);
   std::vector<double> rewards;
   nlohmann::json firstHire = nullptr, wingOpens = nlohmann::json::object(), lastUnlock = nullptr;
@@ -110,6 +152,27 @@ std::string pacingTable(const std::vector<BalanceRun>& runs) {
   return s.str();
 }
 
+std::string airportTable(const std::vector<BalanceRun>& runs) {
+  std::ostringstream s;
+  s << "| run | airport | first hire | wing 1 opens | wing 2 opens | last zone | longest gap (from) "
+       "| longest gap, first 30 min | fewest rewards in 5 min | every upgrade bought |\n"
+    << "|---|---|---|---|---|---|---|---|---|---|\n";
+  for (const auto& run : runs) {
+    const auto f = run.report.contains("pacing") ? run.report["pacing"] : pacingFigures(run.report);
+    for (const auto& a : f.value("airports", nlohmann::json::array())) {
+      const auto& gap = a["longest_gap"];
+      const auto& wings = a["wing_opens"];
+      s << "| " << run.label << " | " << a.value("level", 0) << " " << a.value("template", std::string()) << " | "
+        << mmss(a["first_hire"]) << " | " << mmss(wings.value("1", nlohmann::json())) << " | "
+        << mmss(wings.value("2", nlohmann::json())) << " | " << mmss(a["whole_airport"]) << " | " << mmss(gap["seconds"])
+        << " (" << mmss(gap["from"]) << ") | " << mmss(a["longest_gap_first_30_minutes"]) << " | "
+        << (a["fewest_rewards_in_5_minutes"].is_null() ? std::string("-") : a["fewest_rewards_in_5_minutes"].dump()) << " | "
+        << (a.value("all_upgrades_bought", false) ? "yes" : "no") << " |\n";
+    }
+  }
+  return s.str();
+}
+
 std::string balanceChart(const std::vector<BalanceRun>& runs) {
   static const char* const kRunColours[] = {"#2B7BE0", "#E0782B", "#2E9E5B", "#C2413B", "#3AA8B8", "#6B7280"};
   const char* const kUnlock = "#E0A800";
@@ -153,6 +216,20 @@ std::string balanceChart(const std::vector<BalanceRun>& runs) {
     s << "<text x=\"" << x(t) << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\" fill=\"#5A6070\">"
       << mmss(t) << "</text>\n";
   }
+  // Each airport after the first: a dashed line where the run went on to it, with its name.
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    for (const auto& a : runs[i].report.value("airports", nlohmann::json::array())) {
+      const double t = a.value("start", 0.0);
+      if (t <= 0.0) continue;
+      s << "<line x1=\"" << x(t) << "\" x2=\"" << x(t) << "\" y1=\"" << top << "\" y2=\"" << top + plotH
+        << "\" stroke=\"" << kRunColours[i % std::size(kRunColours)] << "\" stroke-dasharray=\"4 3\" stroke-opacity=\"0.7\"/>\n";
+      if (i == 0)
+        s << "<text x=\"" << x(t) + 4 << "\" y=\"" << top + 12 << "\" fill=\"#2B2F3A\">Airport " << a.value("level", 0) << "</text>\n";
+    }
+  }
+  if (!runs.empty() && !runs[0].report.value("airports", nlohmann::json::array()).empty())
+    s << "<text x=\"" << left + 4 << "\" y=\"" << top + 12 << "\" fill=\"#2B2F3A\">Airport "
+      << runs[0].report["airports"][0].value("level", 1) << "</text>\n";
   for (std::size_t i = 0; i < runs.size(); ++i) {
     s << "<polyline fill=\"none\" stroke=\"" << kRunColours[i % std::size(kRunColours)]
       << "\" stroke-width=\"1.6\" stroke-opacity=\"0.9\" points=\"";

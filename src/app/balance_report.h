@@ -26,13 +26,22 @@ struct BalanceRun {
 //   wing_opens             {"1": t, "2": t}: the first unlock in each later wing
 //   whole_airport          game time of the last unlock once every zone is paid, or null
 //   unspent_coins          the wallet at the run's end
+//   airports               for a report that names its airports (the bot's "airports"): the
+//                          figures above for each airport from its own start, with its level,
+//                          template, start, when it was left (null for the last one), the
+//                          upgrades still for sale then and whether every one was bought
 nlohmann::json pacingFigures(const nlohmann::json& report);
+// The figures of the run as one airport, whatever airports it names.
+nlohmann::json runFigures(const nlohmann::json& report);
 
 // A Markdown table, one row per run, of the figures above (times as m:ss).
 std::string pacingTable(const std::vector<BalanceRun>& runs);
 
-// An SVG chart: every run's coins over game time, and below, a lane per run with its unlocks,
-// purchases and planes sent.
+// A Markdown table, one row per airport of each run, of the airports' figures.
+std::string airportTable(const std::vector<BalanceRun>& runs);
+
+// An SVG chart: every run's coins over game time, each airport after the first marked where the
+// run went on to it, and below, a lane per run with its unlocks, purchases and planes sent.
 std::string balanceChart(const std::vector<BalanceRun>& runs);
 
 }  // namespace app

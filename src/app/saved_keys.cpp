@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/level_up_name.h"
+#include "core/m_level.h"
 #include "platform/audio.h"
 #include "platform/services.h"
 #include "tools/ga_initializer.h"
@@ -34,6 +35,9 @@ std::optional<PrefRule> savedKeyRule(std::string_view key) {
   // level is always one more (a million levels is far beyond any player).
   if (key == "Coin") return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (key == "Level") return PrefRule{PrefRule::Type::Int, 1, kMaxLevel, false};
+  // The template the saved zones belong to, and the start bonus of the airport being built.
+  if (key == game::M_Level::kTemplateKey) return PrefRule{PrefRule::Type::String};
+  if (key == game::M_Level::kStartBonusKey) return PrefRule{PrefRule::Type::Int, 0, INT_MAX, true};
   if (key == engine::Haptics::kSettingKey || key == game::GAInitializer::FirstInitGAPrefKey) return anyInt;
   if (key == engine::Audio::kSoundKey || key == engine::Audio::kMusicKey) return anyInt;
   // The wall-clock stamp of the last save (Unix seconds, written out: an int would end in 2038)

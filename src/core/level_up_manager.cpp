@@ -45,7 +45,7 @@ int LevelUpManager::CheapestUpgrade(LevelUpType shop, int classNum) {
   return best;
 }
 
-void LevelUpManager::onCreate() {
+void LevelUpManager::LoadPrices() {
   // Filled afresh rather than appended to, so a second start-up can never double the table.
   levelUpMeedData.clear();
   for (int c = 0; c < classAmont; ++c) {
@@ -54,11 +54,17 @@ void LevelUpManager::onCreate() {
     data.AddList();
     levelUpMeedData.push_back(std::move(data.levelUpMeedData));
   }
+}
+
+void LevelUpManager::onCreate() {
+  LoadPrices();
   allLevel.assign(LevelUpNameCount, std::vector<int>(static_cast<std::size_t>(classAmont), 0));
   DataLoad();
   // Restarting a level wipes the store; the table must follow it, or purchases made before the
   // wipe would keep working and be written back at the next save.
   M_Level::s_OnStoreWiped.Append(&LevelUpManager::DataLoad);
+  // Each airport sells at its own prices.
+  M_Level::s_OnRulesChanged.Append(&LevelUpManager::LoadPrices);
 }
 
 void LevelUpManager::DataLoad() {

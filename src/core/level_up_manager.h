@@ -1,8 +1,8 @@
 // The upgrade level table: the level (0 to 3) of every kind in every wing, loaded from the
 // preferences store when the component is created and written back after every change, and the
-// price tables of the three wings. It lives in the root scene, once per run: level components
-// read the table from their first frame on, never in their creation step (the level is cloned
-// by the game root before this component is created).
+// price tables of the three wings, from the current airport's rules. It lives in the root scene,
+// once per run: level components read the table from their first frame on, never in their
+// creation step (the level is cloned by the game root before this component is created).
 #pragma once
 
 #include <string>
@@ -45,6 +45,8 @@ class LevelUpManager : public engine::Component {
   // outside 0..3 is used clamped (with a log line naming the key) and stays in the store until
   // the next save.
   static void DataLoad();
+  // The price tables of the current airport's rules.
+  static void LoadPrices();
 
   int creationOrder() const override { return -2; }
   void onCreate() override;

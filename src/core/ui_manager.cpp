@@ -70,6 +70,7 @@ void UI_Manager::Register(engine::ComponentRegistry& r) {
       .field("UI_Control", &UI_Manager::UI_Control, engine::Required)
       .field("coinText", &UI_Manager::coinText, engine::Required)
       .field("coinBGImg", &UI_Manager::coinBGImg, engine::Required)
+      .field("airportText", &UI_Manager::airportText)
       .field("levelText", &UI_Manager::levelText, engine::Required)
       .check([](const UI_Manager& m, engine::LayoutCheck& out) {
         // The joystick lays itself out in the canvas (child 0) as the UI camera (its child 0) sees it.

@@ -15,6 +15,7 @@ class UI_Manager : public engine::Component {
   engine::Ref<engine::Text> coinText;
   engine::Ref<engine::UiRect> coinBGImg;
   engine::Ref<engine::Text> levelText;
+  engine::Ref<engine::Text> airportText;  // "Airport 2: Seaside", under the level; may be null
 
   static inline engine::GameStatic<engine::Ref<engine::Text>> CoinText;
   static inline engine::GameStatic<engine::Ref<engine::UiRect>> CoinBGImg;

@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/level_rules.h"
 #include "platform/registry.h"
 #include "platform/routine.h"
 #include "platform/tween_animation.h"
@@ -20,9 +21,11 @@ namespace game {
 
 class Airport : public engine::Component {
  public:
-  static constexpr int flyNeedOriNum = 6;  // barrels a departure needs and burns
-  static constexpr int maxOriNum = 6;      // tank capacity
-  static constexpr int cusCapacity = 10;   // seats
+  // The current airport's figures (core/level_rules.h): the barrels a departure needs and burns,
+  // which is also the tank's capacity, and the seats, one per passenger of a flight.
+  static inline const int& flyNeedOriNum = LevelRules::Current().flyNeedOriNum;
+  static inline const int& maxOriNum = LevelRules::Current().flyNeedOriNum;
+  static inline const int& cusCapacity = LevelRules::Current().flyNum;
   static constexpr float refreshDelay = 9.0f;  // a passenger shows aboard this long after check-in
 
   int oriNum = 0;

@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/level_rules.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -22,7 +23,8 @@ class Airport;
 
 class AirportControl : public engine::Component {
  public:
-  static constexpr int flyNum = 10;  // passengers per flight
+  // Passengers per flight, the current airport's (core/level_rules.h).
+  static inline const int& flyNum = LevelRules::Current().flyNum;
 
   // Level data.
   int classNum = 0;

@@ -12,9 +12,11 @@ constexpr float kWalked = 0.3f;  // units from where the hint came up: the playe
 
 void DragHint::onCreate() {
   // Only the saved cost tells whether this is a first start; the hint reads it and writes nothing.
+  // A player who has come on from another airport knows how to walk.
   const NewTrigger* z = zone.get();
   const auto& prefs = world().prefs();
-  if (z && prefs.hasKey(z->SaveKey()) && prefs.getInt(z->SaveKey()) <= 0) gameObject().setActive(false);
+  if ((z && prefs.hasKey(z->SaveKey()) && prefs.getInt(z->SaveKey()) <= 0) || (prefs.hasKey("Level") && prefs.getInt("Level") > 1))
+    gameObject().setActive(false);
 }
 
 void DragHint::onFrame() {

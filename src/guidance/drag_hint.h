@@ -1,5 +1,6 @@
 // The first-drag hint ("Drag to move" on the HUD): shown on a fresh install, while the level's
-// first pad is unpaid, until the player first walks; then it goes for the rest of the run.
+// first pad is unpaid, until the player first walks; then it goes for the rest of the run. Never
+// on a later airport than the first.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -1,7 +1,7 @@
 // The money pickup zone on a money pile: while the player stands in it, the newest piece flies
-// up onto the player, shrinks, and pays 30 x (class index + 1) coins when it arrives. The pause
-// between pieces shortens with every piece, down to one per physics step, and stays short for
-// the life of the zone. The pile's saved count (its counter's or wing's) keeps a piece until its
+// up onto the player, shrinks, and pays the airport's piece pay x (class index + 1) coins when it
+// arrives (30 x (class index + 1) in the first airport). The pause between pieces shortens with
+// every piece, down to one per physics step, and stays short for the life of the zone. The pile's saved count (its counter's or wing's) keeps a piece until its
 // coins reach the wallet and drops it in the same frame, so every flushed state holds the coin
 // once: on the pile or in the wallet.
 #pragma once
@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/level_rules.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -25,7 +26,8 @@ class OnlyMoneyGet : public engine::Component {
   // Saves the count of a pile a wing's flight control owns; the control sets it at its creation.
   std::function<void()> saveWingPile;
 
-  int Pay() const { return classNum * 30 + 30; }
+  // The current airport's piece pay (core/level_rules.h), 30 in the first.
+  int Pay() const { return (classNum + 1) * LevelRules::Current().piecePay; }
   // Pieces taken off the pile whose coins have not reached the wallet yet.
   int PiecesInFlight() const;
 

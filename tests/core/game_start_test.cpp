@@ -49,7 +49,7 @@ TEST_F(GameFixture, a_second_run_keeps_every_value) {
   start();
   steps(2);
   M_Coin::GetCoin(-250);
-  M_Level::SetLevel(3);
+  M_Level::JumpLevel(3);
   world->prefs().setInt("ori0", 12);
   start();
   steps(1);
@@ -101,7 +101,7 @@ TEST_F(GameFixture, a_saved_value_of_the_wrong_type_is_converted_when_exact_or_r
       {R"("floats":{"ori0":12.0})", 12, 1, 1000, "\"ori0\""},
       {R"("floats":{"ori0":0.5})", 30, 1, 1000, "\"ori0\" = 0.5"},
       {R"("strings":{"ori0":"free"})", 30, 1, 1000, "\"ori0\""},
-      {R"("floats":{"Level":2.0})", 30, 2, 1000, "\"Level\" = 2.0"},
+      {R"("floats":{"Level":2.0})", 45, 2, 1000, "\"Level\" = 2.0"},  // level 2 is Seaside: its first pad costs 45
       {R"("floats":{"Level":2.5})", 30, 1, 1000, "\"Level\" = 2.5"},
       {R"("strings":{"Level":"2"})", 30, 1, 1000, "\"Level\""},
       {R"("ints":{"Level":0})", 30, 1, 1000, "\"Level\" = 0"},
@@ -234,7 +234,8 @@ TEST_F(GameFixture, level_change_replaces_the_instance_and_destroys_the_old_afte
   engine::Ref<engine::GameObject> old = M_Main::main->level->Instance();
   M_Main::main->level->OnLevelChange();
   EXPECT_EQ(M_Level::Level(), 2);
-  EXPECT_EQ(M_Level::LevelText()->text, "Level2");  // still loads index 1 with the start-up counts
+  EXPECT_EQ(M_Level::LevelText()->text, "Level2");
+  EXPECT_EQ(M_Main::main->level->Instance()->name(), "Level2");
   ASSERT_TRUE(old);
   EXPECT_FALSE(old->activeSelf());
   EXPECT_NE(M_Main::main->level->Instance(), old.get());

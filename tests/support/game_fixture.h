@@ -37,6 +37,7 @@ class GameFixture : public ::testing::Test {
     }
     app::GameConfig c;
     c.dataDir = data;
+    c.resourceDir = resources;
     c.input = input;
     c.fps = fps;
     c.wallClockStart = wallClock;
@@ -71,6 +72,7 @@ class GameFixture : public ::testing::Test {
 
   test_support::ScratchFolder scratch;
   fs::path data = scratch.path();
+  fs::path resources;  // the game's resources folder; empty: the shipped one
   float fps = 60.0f;  // 50 gives one physics step per frame
   std::optional<std::int64_t> wallClock;  // Unix seconds at the next start; none: no wall clock
   std::unique_ptr<engine::World> world;

@@ -10,6 +10,7 @@
 #include "core/m_coin.h"
 #include "core/m_level.h"
 #include "core/m_main.h"
+#include "core/next_airport.h"
 #include "flights/airport_control.h"
 #include "platform/ui.h"
 #include "player/player_move.h"
@@ -154,34 +155,65 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
 }
 
 // The next zone's gate: a tap asks, a second starts level 2 on a fresh airport.
-TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_level_on_a_fresh_airport) {
+// GO asks once (the panel is the question), clones the next airport once and carries the
+// switches and a start bonus over the wipe.
+TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fresh_start) {
   startBuilt(true);
   steps(1);
   engine::GameObject* old = M_Main::main->level->Instance();
   engine::GameObject* gate = old->find("Airport/Next/Built/Go/Button");
   ASSERT_NE(gate, nullptr);
   EXPECT_TRUE(gate->activeInHierarchy());
+  NextAirportPanel* panel = NextAirportPanel::instance;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->IsOpen()) << "a finished airport loaded again shows its button, not the panel";
   M_Coin::GetCoin(5000);
-  engine::GameObject* confirm = old->find("Airport/Next/Built/Go/Confirm");
-  EXPECT_FALSE(confirm->activeSelf());
+  world->prefs().setInt("HapticsOn", 0);
+  world->prefs().setInt("SoundOn", 0);
+  world->prefs().setInt("MusicOn", 1);
   gate->getComponent<engine::Button>()->click();
   steps(1);
-  ASSERT_TRUE(confirm->activeSelf());
+  ASSERT_TRUE(panel->IsOpen());
+  EXPECT_EQ(panel->title->text, "Airport 2: Seaside");
+  EXPECT_EQ(panel->bonus->text, "Start bonus: +165 coins");  // a tenth of 6000, at most Seaside's first two pads
   EXPECT_EQ(M_Level::Level(), 1);
-  confirm->find("Go")->getComponent<engine::Button>()->click();
+  steps(30);
+  EXPECT_TRUE(panel->IsOpen()) << "the game goes on under the panel";
+  panel->go->click();
   steps(3);
-  EXPECT_FALSE(logHas("no operation"));  // only GameRoot's level loader is asked
+  EXPECT_FALSE(logHas("no operation"));
+  EXPECT_FALSE(panel->IsOpen());
   EXPECT_EQ(M_Level::Level(), 2);
   EXPECT_EQ(M_Level::LevelText()->text, "Level2");
-  EXPECT_EQ(M_Coin::Coin(), 1000);
+  EXPECT_EQ(M_Coin::Coin(), 1165);
+  auto& prefs = world->prefs();
+  EXPECT_EQ(prefs.getInt("StartBonus", -1), 165);
+  EXPECT_EQ(prefs.getString("LevelTemplate"), "Level2");
+  EXPECT_EQ(prefs.getInt("HapticsOn", -1), 0);
+  EXPECT_EQ(prefs.getInt("SoundOn", -1), 0);
+  EXPECT_EQ(prefs.getInt("MusicOn", -1), 1);
+  EXPECT_EQ(prefs.getInt("checker0", -1), 0) << "upgrades start over";
   level = M_Main::main->level->Instance();
   ASSERT_NE(level, old);
+  EXPECT_EQ(level->name(), "Level2");
   EXPECT_FALSE(old->activeSelf());
+  // One clone of the next template: the level instance; the old airport waits switched off.
+  int clones = 0;
+  for (std::size_t i = 0; i < world->rootCount(); ++i) clones += world->root(i)->name() == "Level2";
+  EXPECT_EQ(clones, 1);
   zones.clear();
   collect(*level, zones);
   ASSERT_EQ(open().size(), 1u);
   EXPECT_EQ(open()[0]->SaveKey(), "ori0");
+  EXPECT_EQ(open()[0]->needMoney, 45);
   EXPECT_FALSE(level->find("Airport/Wing0/Fuel")->activeInHierarchy());
+  EXPECT_FALSE(level->find("FirstSteps/DragHint")->activeInHierarchy()) << "no \"Drag to move\" on a later airport";
+  // And so it stays after a restart.
+  start();
+  steps(2);
+  EXPECT_EQ(M_Level::Level(), 2);
+  EXPECT_EQ(M_Coin::Coin(), 1165);
+  EXPECT_EQ(M_Main::main->level->Instance()->name(), "Level2");
 }
 
 }  // namespace
