@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Writes the saved states tests start long stretches of play from: the bot plays LEVEL from the
 # store in START (a fresh install when left out) and, as each zone KEY is unlocked, the game
-# saves and its store is copied to tests/data/saves/LEVEL/KEY/prefs.json.
+# saves and its store is copied to tests/data/saves/LEVEL/KEY/prefs.json. The bot stays on the
+# airport it starts on, unless a KEY is airportN: the start of level N's airport, as GO leaves it.
 #   scripts/saved_states.sh build/release/airport Level1 ori2,ori4,addPlane12 80
+#   scripts/saved_states.sh build/release/airport Level2 airport2 30 tests/data/saves/Level1/addPlane12
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 4 ]; then
@@ -14,7 +16,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/data"
 if [ -n "$start" ]; then cp "$start/prefs.json" "$work/data/"; fi
-"$binary" --headless --autoplay --seed 7 --minutes "$minutes" --data-dir "$work/data" --report "$work/report.json" \
+stay=--stay
+if [[ ",$keys," =~ ,airport[0-9]+, ]]; then stay=; fi
+"$binary" --headless --autoplay $stay --seed 7 --minutes "$minutes" --data-dir "$work/data" --report "$work/report.json" \
   --save-after "$keys" --saves "$work/saves"
 IFS=, read -ra wanted <<<"$keys"
 for key in "${wanted[@]}"; do

@@ -121,6 +121,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                  "medium (full resolution) or high (4x multisampling)")
       ->check(CLI::IsMember({"auto", "low", "medium", "high"}));
   cli.add_flag("--autoplay", o.autoplay, "Let the bot play (with --headless and --minutes)");
+  cli.add_flag("--stay", o.stay, "With --autoplay: stay on the airport the game starts on (the bot never presses GO)");
   cli.add_option("--minutes", minutes, "Minutes of game time the bot plays (above 0, at most 100000)");
   cli.add_option("--report", o.report, "Where the bot writes its report (JSON; an SVG chart goes beside it)");
   cli.add_option("--seeds", seeds,
@@ -130,7 +131,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
   // (an option taking a list would take the flag after it for a file).
   bool checkLevel = false;
   cli.add_option("--save-after", o.saveAfter,
-                 "With --autoplay: zone save keys (ori2,ori4); once each is unlocked the game saves and copies the data folder to --saves DIR/KEY")
+                 "With --autoplay: zone save keys (ori2,ori4), or airportN for the start of level N's airport; once each is "
+                 "unlocked (or begun) the game saves and copies the data folder to --saves DIR/KEY")
       ->delimiter(',');
   cli.add_option("--saves", o.saves, "Folder for the saved states of --save-after");
   cli.add_flag("--check-level", checkLevel, "Validate the level files given and report every problem");
@@ -184,6 +186,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     o.screen = {static_cast<int>(*w), static_cast<int>(*h)};
     o.screenGiven = true;
   }
+  if (o.stay && !o.autoplay) return refuse("--stay goes with --autoplay");
   if (o.autoplay && (!o.headless || !(o.minutes > 0.0) || o.report.empty())) {
     std::cerr << "airport: --autoplay needs --headless, --minutes M and --report FILE\n";
     exitCode = kExitUsage;
@@ -552,6 +555,7 @@ int runAutoplay(const Options& options) {
   engine::FolderLock lock;
   if (const int code = claimDataFolder(options, lock); code != 0) return code;
   Autoplay bot;
+  if (options.stay) bot.goesOn = false;
   auto world = start(options, &bot);
   if (!world) return 1;
   bot.attach(*world);

@@ -46,6 +46,7 @@ struct Options {
   std::string quality = "auto";  // auto, low, medium or high: how the window draws (see render::Quality)
   bool autoplay = false;  // the bot plays (headless)
   double minutes = 0.0;   // of game time, for --autoplay
+  bool stay = false;      // --autoplay: the bot never presses GO for the next airport
   std::vector<unsigned> seeds;  // --autoplay once per seed, each in its own folder, and a summary
   std::filesystem::path report;
   // With --autoplay: once the bot sees one of these zones (by save key) unlocked, the store is

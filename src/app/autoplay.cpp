@@ -522,6 +522,7 @@ void Autoplay::nextAirport(int coinsLeft, int coinsNow) {
   const int levelNow = game::M_Level::Level();
   airports_.push_back({{"level", levelNow}, {"template", levelTemplate(*world_)}, {"start", now}, {"start_coins", coinsNow}});
   events_.push_back({{"time", now}, {"event", "airport"}, {"level", levelNow}, {"template", levelTemplate(*world_)}});
+  if (onUnlock) onUnlock("airport" + std::to_string(levelNow));
 }
 
 bool Autoplay::tap(const engine::GameObject& b, engine::InputFrame& out) {
@@ -536,6 +537,7 @@ bool Autoplay::tap(const engine::GameObject& b, engine::InputFrame& out) {
 }
 
 bool Autoplay::goOn(engine::InputFrame& out) {
+  if (!goesOn) return false;
   const double now = world_->time();
   bool zonesLeft = zones_.empty();
   each(zones_, [&](NewTrigger& z, auto&) { zonesLeft = zonesLeft || z.needMoney > 0; });

@@ -46,17 +46,18 @@ class Autoplay : public engine::InputSource {
     double giveUpAfter = 60.0;           // seconds of game time
   };
 
-  // How long the bot plays on at a finished airport (every zone paid, every upgrade bought)
-  // before it presses GO for the next one, as a player collecting the last piles would; a run
-  // that ends sooner plays the one airport only.
-  double lingerSeconds = 15.0 * 60.0;
+  // Whether the bot goes on to the next airport once this one is finished (every zone paid,
+  // every upgrade bought), and how long it plays on there first, collecting the last piles.
+  bool goesOn = true;
+  double lingerSeconds = 60.0;
 
   // Starts keeping the books on a world whose game has just started.
   void attach(engine::World& world);
   void poll(int frame, engine::InputFrame& out) override;
   // Books the last frame's changes; call once the last frame has run, before the report.
   void finish() { keepBooks(); }
-  // Hears the save key of every zone the books see unlocked, in the frame they see it.
+  // Hears the save key of every zone the books see unlocked, in the frame they see it, and
+  // "airportN" when level N's airport has begun after GO.
   std::function<void(const std::string& zone)> onUnlock;
 
   // The report: events, the wallet and the scene's size over time, counts, the accounting check

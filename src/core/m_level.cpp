@@ -209,9 +209,12 @@ bool M_Level::GoNextAirport() {
   prefs.setInt(kStartBonusKey, next.bonus);
   prefs.setInt("Coin", coins);
   prefs.flush();
+  // The old airport goes at the end of this frame rather than after the usual ten seconds: its
+  // piles, counters and flights would otherwise save into the new airport's store (at a quit or
+  // a trip to the background) and pay its coins still in flight into the new wallet.
   if (auto* old = insLevel.get()) {
     old->setActive(false);
-    world().destroy(*old, 10.0f);
+    world().destroy(*old);
   }
   s_OnStoreWiped.Run();
   if (auto* text = LevelText()) text->text = "Level" + std::to_string(next.level);

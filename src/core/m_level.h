@@ -73,7 +73,8 @@ class M_Level : public engine::Component {
   // GO: on to the next level's airport. Checks its template first; one that is missing or
   // fails its checks leaves everything as it is (false, and the log says why). Otherwise wipes
   // the store but the level number and the Sound, Music and Vibration switches, writes the start
-  // balance and bonus, and clones the next template once.
+  // balance and bonus, and clones the next template once. The old airport is switched off at
+  // once and destroyed at the end of the frame, so nothing of it writes into the wiped store.
   bool GoNextAirport();
 
   engine::GameObject* Instance() const { return insLevel.get(); }

@@ -42,8 +42,9 @@ class WholeAirport : public ::testing::Test {
     const int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  int autoplay(double minutes, const std::string& name, const fs::path& data, const std::string& more = "") {
-    return game("--autoplay --seed 7 --minutes " + std::to_string(minutes) + " --report " + (dir / (name + ".json")).string() +
+  // The bot stays on the airport it starts on, unless it may go on to the next.
+  int autoplay(double minutes, const std::string& name, const fs::path& data, const std::string& more = "", bool goOn = false) {
+    return game(std::string(goOn ? "" : "--stay ") + "--autoplay --seed 7 --minutes " + std::to_string(minutes) + " --report " + (dir / (name + ".json")).string() +
                     " --data-dir " + data.string() + " --dump " + (dir / (name + "-dump.json")).string() + more,
                 name + ".txt");
   }
@@ -202,10 +203,14 @@ TEST_F(WholeAirport, the_same_seed_and_data_folder_give_the_same_report) {
 // for the last, everything is built and the scene has had time to settle).
 struct Stretch {
   const char* name;
-  const char* from;   // saved state's zone key; empty: a fresh install
+  const char* from;   // saved state's zone key ("airport2": the airport's start); empty: a fresh install
   const char* until;  // the zone that ends it; empty: the last stretch
   double minutes;     // measured, with room to spare
   std::vector<const char*> wingsSending;  // wings that must send planes in it
+  const char* level = kLevel;  // the saved states' level
+  // For the last stretch: the template the bot goes on to through GO once every zone is paid and
+  // every upgrade bought; empty: it stays, and the scene must settle.
+  const char* goesOnTo = "";
 };
 
 class WholeAirportByStretch : public WholeAirport, public ::testing::WithParamInterface<Stretch> {};
@@ -214,18 +219,28 @@ TEST_P(WholeAirportByStretch, plays_on_from_where_the_last_one_saved) {
   const Stretch& s = GetParam();
   const fs::path data = dir / "data";
   const bool fresh = std::string(s.from).empty();
+  const bool goesOn = std::string(s.goesOnTo) != "";
   if (!fresh) {
-    ASSERT_TRUE(test_support::startFromSavedState(kLevel, s.from, data)) << "no saved state " << s.from;
+    ASSERT_TRUE(test_support::startFromSavedState(s.level, s.from, data)) << "no saved state " << s.from;
   }
-  ASSERT_EQ(autoplay(s.minutes, "run", data), 0) << "see run.txt";
+  ASSERT_EQ(autoplay(s.minutes, "run", data, "", goesOn), 0) << "see run.txt";
   const auto report = read(dir / "run.json");
   const auto end = read(dir / "run-dump.json");
 
   EXPECT_TRUE(report["accounting"]["balanced"].get<bool>()) << report["accounting"].dump();
   if (!fresh) {
-    EXPECT_EQ(report["accounting"]["start"], test_support::savedStore(test_support::savedState(kLevel, s.from))["ints"]["Coin"]);
+    EXPECT_EQ(report["accounting"]["start"], test_support::savedStore(test_support::savedState(s.level, s.from))["ints"]["Coin"]);
   }
-  if (std::string(s.until).empty()) {
+  if (goesOn) {
+    // Every zone paid and every upgrade of every wing bought, then on through GO.
+    const auto& airports = report["airports"];
+    ASSERT_GE(airports.size(), 2u) << "the bot never went on from " << s.level;
+    EXPECT_EQ(airports[0]["template"], s.level);
+    for (const auto& [zone, left] : airports[0]["zones_left"].items()) EXPECT_EQ(left, 0) << zone << " is still locked";
+    EXPECT_EQ(airports[0]["upgrades_left"], 0);
+    EXPECT_TRUE(report["pacing"]["airports"][0]["all_upgrades_bought"].get<bool>());
+    EXPECT_EQ(airports[1]["template"], s.goesOnTo);
+  } else if (std::string(s.until).empty()) {
     allBuiltAndSettled(report);
   } else {
     EXPECT_GE(unlockTime(report, s.until), 0.0) << s.until << " is still locked after " << s.minutes << " minutes";

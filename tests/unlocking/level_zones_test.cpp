@@ -159,15 +159,20 @@ TEST_F(LevelZones, paying_the_pads_as_they_open_builds_every_site_in_order_and_a
 // switches and a start bonus over the wipe.
 TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fresh_start) {
   startBuilt(true);
+  // Money on the old airport's piles, some of it on its way to the player when GO is pressed.
+  for (const char* pile : {"CheckMoney0", "CheckMoney1", "PlaneMoney0", "PlaneMoney2"}) world->prefs().setInt(pile, 12);
+  start();
   steps(1);
-  engine::GameObject* old = M_Main::main->level->Instance();
+  engine::Ref<engine::GameObject> old = M_Main::main->level->Instance();
   engine::GameObject* gate = old->find("Airport/Next/Built/Go/Button");
   ASSERT_NE(gate, nullptr);
   EXPECT_TRUE(gate->activeInHierarchy());
+  PlayerMove::playerMove->gameObject().setPosition(old->find("Airport/Wing0/Checkin/Counter/MoneyPile")->position());
+  steps(20);
   NextAirportPanel* panel = NextAirportPanel::instance;
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->IsOpen()) << "a finished airport loaded again shows its button, not the panel";
-  M_Coin::GetCoin(5000);
+  M_Coin::GetCoin(5000 - M_Coin::Coin() + 1000);
   world->prefs().setInt("HapticsOn", 0);
   world->prefs().setInt("SoundOn", 0);
   world->prefs().setInt("MusicOn", 1);
@@ -194,9 +199,9 @@ TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fre
   EXPECT_EQ(prefs.getInt("MusicOn", -1), 1);
   EXPECT_EQ(prefs.getInt("checker0", -1), 0) << "upgrades start over";
   level = M_Main::main->level->Instance();
-  ASSERT_NE(level, old);
+  ASSERT_NE(level, old.get());
   EXPECT_EQ(level->name(), "Level2");
-  EXPECT_FALSE(old->activeSelf());
+  EXPECT_FALSE(old);
   // One clone of the next template: the level instance; the old airport waits switched off.
   int clones = 0;
   for (std::size_t i = 0; i < world->rootCount(); ++i) clones += world->root(i)->name() == "Level2";
@@ -208,6 +213,12 @@ TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fre
   EXPECT_EQ(open()[0]->needMoney, 45);
   EXPECT_FALSE(level->find("Airport/Wing0/Fuel")->activeInHierarchy());
   EXPECT_FALSE(level->find("FirstSteps/DragHint")->activeInHierarchy()) << "no \"Drag to move\" on a later airport";
+  // Nothing of the old airport writes into the new one's store: a trip to the background now
+  // saves no old piles and pays no coins of theirs.
+  steps(1);
+  world->suspend();
+  for (const char* pile : {"CheckMoney0", "CheckMoney1", "PlaneMoney0", "PlaneMoney2"}) EXPECT_EQ(prefs.getInt(pile, 0), 0) << pile;
+  EXPECT_EQ(M_Coin::Coin(), 1165);
   // And so it stays after a restart.
   start();
   steps(2);
