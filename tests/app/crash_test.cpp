@@ -158,7 +158,8 @@ TEST_F(Crash, the_books_stay_whole_in_every_flushed_state_through_a_chain_of_kil
   std::string lastText;
   int states = 0;
   for (int kill = 0; kill < 8; ++kill) {
-    Child c = spawn({"--headless", "--autoplay", "--minutes", "60", "--seed", std::to_string(kill + 1), "--report",
+    // One airport: GO leaves the old airport's coins behind by design.
+    Child c = spawn({"--headless", "--autoplay", "--stay", "--minutes", "60", "--seed", std::to_string(kill + 1), "--report",
                      (scratch / "report.json").string(), "--data-dir", data.string()});
     ASSERT_GT(c.pid, 0);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(runMs(random));

@@ -15,7 +15,7 @@
 #include "passengers/only_money_get.h"
 #include "support/game_fixture.h"
 #include "support/zones.h"
-#include "upgrades/level_up_manager.h"
+#include "core/level_up_manager.h"
 
 using namespace game;
 using testing_support::GameFixture;
