@@ -1,8 +1,9 @@
 // The synthesiser and the game's sounds: every sound of the names' table is made, none is silent
 // or clips, the loops join without a jump, the music is a loop of over two minutes whose energy
 // is mostly where a phone's speaker plays, the knocks and hums have their body in the mids, a
-// recipe out of range is refused by name, made a piece at a time it is the same, and the samples
-// are the same as the golden checksums on this toolchain.
+// recipe out of range is refused by name, made a piece at a time it is the same, the samples
+// are the same as the golden checksums on this toolchain, and the level data and the engine's
+// defaults name only sounds of the table.
 #include "audio/synth.h"
 
 #include <gtest/gtest.h>
@@ -10,12 +11,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "audio/loudness.h"
 #include "audio/sound_names.h"
+#include "platform/audio_components.h"
+#include "platform/ui.h"
 
 namespace {
 
@@ -274,3 +281,37 @@ TEST(Synth, layers_do_what_their_numbers_say) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every string the level data gives a sound field, anywhere in the tree.
+void soundFields(const nlohmann::json& j, const std::string& where, std::vector<std::pair<std::string, std::string>>& out) {
+  static const std::set<std::string> kFields = {"sound", "clickSound", "openSound", "closeSound"};
+  if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      if (kFields.count(key) && value.is_string()) out.emplace_back(where + " " + key, value.get<std::string>());
+      soundFields(value, where, out);
+    }
+  } else if (j.is_array()) {
+    for (const auto& v : j) soundFields(v, where, out);
+  }
+}
+
+}  // namespace
+
+TEST(Synth, the_level_data_names_only_sounds_of_the_table) {
+  const std::set<std::string_view> known(std::begin(audio::sound::kAll), std::end(audio::sound::kAll));
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(std::filesystem::path(AIRPORT_SOURCE_DIR) / "resources")) {
+    if (e.path().extension() != ".json") continue;
+    std::ifstream in(e.path());
+    const auto j = nlohmann::json::parse(in, nullptr, false);
+    if (!j.is_discarded()) soundFields(j, e.path().filename().string(), named);
+  }
+  ASSERT_GE(named.size(), 2u) << "the music and the belt's hum are named in the level data";
+  for (const auto& [where, name] : named) EXPECT_TRUE(known.count(name)) << where << ": no sound \"" << name << "\"";
+  // The engine's own defaults: a button's click, a panel's swooshes.
+  const engine::Button button;
+  const engine::PanelSounds panels;
+  for (const auto& name : {button.clickSound, panels.openSound, panels.closeSound}) EXPECT_TRUE(known.count(name)) << name;
+}
