@@ -235,7 +235,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     outputs.push_back({"--report's chart", fs::path(o.report).replace_extension(".svg")});
     if (!o.seeds.empty()) outputs.push_back({"--report's table", o.report.parent_path() / (o.report.stem().string() + ".md")});
   }
-  if (auto problem = outputPathsProblem(outputs, o.dataDir.empty() ? engine::defaultDataDir() : o.dataDir); !problem.empty())
+  if (auto problem = outputPathsProblem(outputs, o.dataDir.empty() ? engine::defaultDataDir() : o.dataDir,
+                                        {{"--input", o.input}, {"--scene", o.scene}});
+      !problem.empty())
     return refuse(problem);
   exitCode = 0;
   return o;

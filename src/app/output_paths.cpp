@@ -46,7 +46,8 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
-std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const fs::path& dataDir) {
+std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const fs::path& dataDir,
+                               const std::vector<OutputPath>& inputs) {
   const fs::path data = resolved(dataDir);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     const auto& [flag, path] = outputs[i];
@@ -58,6 +59,9 @@ std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const fs:
     for (std::size_t j = 0; j < i; ++j) {
       if (!outputs[j].path.empty() && sameFile(outputs[j].path, path))
         return head + "it is the file " + outputs[j].flag + " writes too";
+    }
+    for (const auto& in : inputs) {
+      if (!in.path.empty() && sameFile(in.path, path)) return head + "it is the file " + in.flag + " reads";
     }
   }
   return {};

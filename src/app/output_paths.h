@@ -17,7 +17,9 @@ struct OutputPath {
 // Why these outputs cannot be written, or empty when they can: each must be a file or nothing,
 // in a folder that exists and can be written, outside the data folder (where it could replace
 // or shadow a save), and no two of them the same file (through links too). Empty paths are left
-// out. The message starts with the flag.
-std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const std::filesystem::path& dataDir);
+// out. The message starts with the flag. `inputs` are files the run reads (--input, --scene),
+// which no output may replace either.
+std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const std::filesystem::path& dataDir,
+                               const std::vector<OutputPath>& inputs = {});
 
 }  // namespace app

@@ -37,12 +37,13 @@ TEST(OutputPaths, outputs_inside_the_data_folder_or_on_each_other_are_refused) {
       {{{"--dump", scratch / "out" / "r.svg"}, {"--report", scratch / "out" / "r.json"}, {"--report's chart", scratch / "out" / "r.svg"}},
        "--report's chart: cannot write"},
       {{{"--dump", scratch / "datafile.json"}}, ""},  // beside the folder is not in it
+      {{{"--record", scratch / "out" / "script.json"}}, "it is the file --input reads"},  // a replay recorded over its script
       {{{"--dump", {}}, {"--record", {}}}, ""},
       {{{"--dump", scratch / "missing" / "d.json"}}, "does not exist"},
       {{{"--dump", scratch / "out"}}, "is a folder"},
   };
   for (const auto& c : cases) {
-    const std::string problem = app::outputPathsProblem(c.outputs, data);
+    const std::string problem = app::outputPathsProblem(c.outputs, data, {{"--input", scratch / "out" / "script.json"}});
     SCOPED_TRACE(c.outputs.back().flag + " " + c.outputs.back().path.string());
     if (c.problem.empty()) EXPECT_EQ(problem, "");
     else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
