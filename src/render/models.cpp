@@ -45,12 +45,13 @@ constexpr std::size_t kMaxCorners = 393216;
 bool buildLimited(const ModelDef& def, int detail, std::size_t maxCorners, MeshData& out, std::size_t& overPart);
 
 struct Reader {
-  std::string where;  // "file: parts[3]"
+  std::string where;  // "file: parts[3]", or "file:" for the model's own fields
   std::string* error;
   bool ok = true;
 
   void fail(const std::string& field, const std::string& message) {
-    if (ok && error) *error = where + "." + field + ": " + message;
+    // "file: parts[3].size: ..." for a part's field, "file: occlusion: ..." for the model's.
+    if (ok && error) *error = where + (where.ends_with(':') ? " " : ".") + field + ": " + message;
     ok = false;
   }
   float number(const Json& j, const char* key, float fallback, float lo, float hi) {
@@ -211,7 +212,7 @@ std::optional<ModelDef> parseModel(const std::string& text, const std::string& f
   if (j["parts"].empty() || j["parts"].size() > kMaxParts) return fail("parts: expected 1 to " + std::to_string(kMaxParts) + " parts");
   ModelDef def;
   if (j.contains("occlusion")) {
-    Reader r{fileName, error};
+    Reader r{fileName + ":", error};
     const glm::vec2 occ = r.vec<2>(j, "occlusion", glm::vec2(def.occlusion, def.occlusionReach));
     if (!r.ok) return std::nullopt;
     def.occlusion = std::clamp(occ.x, 0.0f, 1.0f);

@@ -62,6 +62,7 @@ TEST(Models, bad_files_are_refused_with_the_file_part_and_field) {
       {R"({"parts": [{"shape": "box", "position": [1e39, 0, 0]}]})", "parts[0].position"},
       {R"({"parts": [{"shape": "box", "mirror": "y"}]})", "parts[0].mirror: expected \"x\""},
       {R"({"parts": [{"shape": "box"}], "scale": 2})", "models/x.json: scale: unknown key"},
+      {R"({"parts": [{"shape": "box"}], "occlusion": [0, 333333330.5]})", "models/x.json: occlusion: expected 2 numbers"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
