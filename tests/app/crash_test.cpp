@@ -221,8 +221,9 @@ TEST_F(Crash, sigterm_and_sighup_end_a_headless_run_with_its_progress_saved_and_
 TEST_F(Crash, sighup_ends_a_window_with_its_progress_saved) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   const fs::path dump = scratch / "dump.json";
-  Child c = spawn({"--fps", "1", "--data-dir", data.string(), "--input", script.string(), "--screen", "90x160", "--mute",
-                   "--dump", dump.string()});
+  // A fixed number of frames: such a run plays on when another test's window takes the focus.
+  Child c = spawn({"--frames", "40000", "--fps", "1", "--data-dir", data.string(), "--input", script.string(), "--screen",
+                   "90x160", "--mute", "--dump", dump.string()});
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (coinsOnDisk(data) <= 1000 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
