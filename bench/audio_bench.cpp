@@ -1,12 +1,16 @@
-// What sound costs: making every sound and the music at start, and one busy frame of the audio
-// service (a payment run's ticks, pickups, a take-off, the music and three belts) on the
-// recording device, as the headless game runs it.
+// What sound costs: making every sound and the music at start (at once, and a piece a frame as
+// the page makes them: its longest piece must fit well inside a frame), one busy frame of the
+// audio service (a payment run's ticks, pickups, a take-off, the music and three belts) on the
+// recording device, as the headless game runs it, and the mix of a busy second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "audio/synth.h"
 #include "platform/audio.h"
+#include "platform/audio_mixer.h"
 
 namespace {
 
@@ -17,6 +21,39 @@ void BM_MakeAllSounds(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MakeAllSounds)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The page's way: a few milliseconds a frame. The counters: frames it takes and the longest one.
+void BM_MakeSoundsPieceByPiece(benchmark::State& state) {
+  constexpr double kBudgetMs = 6.0;  // as host/openal_audio.cpp gives it on the page
+  double longest = 0.0;
+  int frames = 0;
+  for (auto _ : state) {
+    audio::ClipMaker maker;
+    frames = 0;
+    for (bool done = false; !done; ++frames) {
+      const auto began = std::chrono::steady_clock::now();
+      done = maker.step(kBudgetMs);
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count());
+    }
+    benchmark::DoNotOptimize(maker.take().data());
+  }
+  state.counters["frames"] = frames;
+  state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_MakeSoundsPieceByPiece)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A second of a busy mix: sixteen one-shots and two loops through the master limiter.
+void BM_MixSecond(benchmark::State& state) {
+  engine::Mixer mixer(audio::makeAll());
+  std::vector<float> out(2 * 1024);
+  const int clips = static_cast<int>(mixer.clips().size());
+  for (auto _ : state) {
+    for (int v = 0; v < 18; ++v) mixer.start(v, v % clips, 0.3f, 1.0f + 0.02f * v, -0.5f + 0.05f * v, v >= 16);
+    for (int i = 0; i < engine::Mixer::kRate / 1024; ++i) mixer.render(out.data(), 1024);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_MixSecond)->Unit(benchmark::kMillisecond);
 
 void BM_AudioBusyFrame(benchmark::State& state) {
   engine::Audio audio;

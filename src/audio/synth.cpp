@@ -222,7 +222,8 @@ void renderLayer(const Layer& l, std::vector<float>& out, std::size_t at, int ra
 
 namespace {
 
-// The room a step at a time: one comb filter a step, then the all-passes and the mix.
+// The room a piece at a time: four comb filters, two all-passes and the mix, each in pieces of
+// at most kPiece samples, so that no piece of a long loop takes long.
 class ReverbRun {
  public:
   ReverbRun(std::vector<float>& samples, float wet, bool wrap, int rate)
@@ -232,50 +233,68 @@ class ReverbRun {
   }
   // True when the room is mixed in.
   bool step() {
-    // Delay lengths (in samples) with no common factors, so the echoes never line up into a tone.
-    static constexpr std::array<int, 4> combs = {1213, 1327, 1451, 1559};
-    if (stage_ < combs.size()) comb(combs[stage_++]);
-    else finish();
-    return stage_ > combs.size();
+    if (stage_ < kCombs.size()) comb(kCombs[stage_]);
+    else if (stage_ < kCombs.size() + kAllpasses.size()) allpass(kAllpasses[stage_ - kCombs.size()]);
+    else if (stage_ == kCombs.size() + kAllpasses.size()) mix();
+    return stage_ > kCombs.size() + kAllpasses.size();
   }
 
  private:
+  static constexpr std::size_t kPiece = 1 << 18;
+  // Delay lengths (in samples) with no common factors, so the echoes never line up into a tone.
+  static constexpr std::array<int, 4> kCombs = {1213, 1327, 1451, 1559};
+  static constexpr std::array<int, 2> kAllpasses = {389, 149};
+
+  // A stage begins: a clear delay line of its length.
+  void begin(int len) {
+    if (k_ > 0) return;
+    line_.assign(static_cast<std::size_t>(len), 0.0f);
+    low_ = 0.0f;
+    pos_ = 0;
+  }
+  void next() {
+    ++stage_;
+    k_ = 0;
+  }
   void comb(int len) {
     constexpr float feedback = 0.80f, damp = 0.35f;
+    begin(len);
     const std::size_t n = samples_.size(), tail = wetOut_.size() - n;
-    std::vector<float> line(static_cast<std::size_t>(len), 0.0f);
-    float low = 0.0f;
-    std::size_t pos = 0;
     // A loop first hears its own last seconds, so that its start carries the echoes of its end
     // (they die away well within them).
     const std::size_t warm = wrap_ ? std::min(n, static_cast<std::size_t>(3 * rate_)) : 0;
-    for (std::size_t k = 0; k < warm + n + tail; ++k) {
+    const std::size_t end = std::min(warm + n + tail, k_ + kPiece);
+    for (std::size_t k = k_; k < end; ++k) {
       float in = 0.0f;
       if (wrap_) in = samples_[k < warm ? n - warm + k : k - warm];  // the end, then from the start
       else if (k < n) in = samples_[k];
-      const float delayed = line[pos];
-      low = delayed * (1.0f - damp) + low * damp;
-      line[pos] = in + low * feedback;
-      if (++pos == line.size()) pos = 0;
+      const float delayed = line_[pos_];
+      low_ = delayed * (1.0f - damp) + low_ * damp;
+      line_[pos_] = in + low_ * feedback;
+      if (++pos_ == line_.size()) pos_ = 0;
       if (k >= warm) wetOut_[k - warm] += delayed * 0.25f;
     }
+    k_ = end;
+    if (end == warm + n + tail) next();
   }
-  void finish() {
-    static constexpr std::array<int, 2> allpasses = {389, 149};
-    for (int len : allpasses) {
-      std::vector<float> line(static_cast<std::size_t>(len), 0.0f);
-      std::size_t pos = 0;
-      for (float& s : wetOut_) {
-        const float delayed = line[pos];
-        const float out = delayed - 0.5f * s;
-        line[pos] = s + 0.5f * delayed;
-        if (++pos == line.size()) pos = 0;
-        s = out;
-      }
+  void allpass(int len) {
+    begin(len);
+    const std::size_t end = std::min(wetOut_.size(), k_ + kPiece);
+    for (std::size_t k = k_; k < end; ++k) {
+      float& s = wetOut_[k];
+      const float delayed = line_[pos_];
+      const float out = delayed - 0.5f * s;
+      line_[pos_] = s + 0.5f * delayed;
+      if (++pos_ == line_.size()) pos_ = 0;
+      s = out;
     }
+    k_ = end;
+    if (end == wetOut_.size()) next();
+  }
+  void mix() {
     samples_.resize(wetOut_.size(), 0.0f);
     for (std::size_t i = 0; i < samples_.size(); ++i) samples_[i] = samples_[i] * (1.0f - wet_ * 0.5f) + wetOut_[i] * wet_;
-    ++stage_;
+    next();
   }
 
   std::vector<float>& samples_;
@@ -283,7 +302,10 @@ class ReverbRun {
   float wet_;
   bool wrap_;
   int rate_;
-  std::size_t stage_ = 0;
+  std::size_t stage_ = 0, k_ = 0;
+  std::vector<float> line_;
+  float low_ = 0.0f;
+  std::size_t pos_ = 0;
 };
 
 }  // namespace
