@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -376,6 +377,66 @@ TEST_F(AudioService, a_name_the_device_lacks_is_said_once_and_stays_silent) {
   for (const auto& l : log.lines()) said += l.find("\"nothing\"") != std::string::npos;
   EXPECT_EQ(said, 1);
   EXPECT_EQ(audio.voicesInUse(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioDeviceSource, the_game_plays_on_the_recording_device_until_the_sounds_are_ready_then_on_theirs) {
+  struct Asked {
+    int polls = 0, waits = 0;
+    bool ready = false;
+    RecordingAudioDevice* made = nullptr;
+  };
+  auto asked = std::make_shared<Asked>();
+  auto source = [asked](std::unique_ptr<engine::AudioDevice>& device, bool wait) {
+    ++asked->polls;
+    asked->waits += wait ? 1 : 0;
+    if (!asked->ready && !wait) return false;
+    auto rec = std::make_unique<RecordingAudioDevice>();
+    asked->made = rec.get();
+    device = std::move(rec);
+    return true;
+  };
+  {
+    Audio audio;
+    audio.setDeviceSource(source);
+    EXPECT_TRUE(audio.waitingForDevice());
+    const auto music = audio.startLoop("music", AudioBus::Music);
+    RecordingAudioDevice* first = audio.recording();
+    double now = 0.0;
+    for (int i = 0; i < 5; ++i) {
+      audio.holdLoop(music, 1.0f);
+      audio.update(now += 1.0 / 60.0, 1.0f / 60.0f);
+    }
+    EXPECT_EQ(asked->polls, 5);
+    EXPECT_EQ(audio.recording(), first) << "the first frames do not wait for the sounds";
+    asked->ready = true;
+    audio.holdLoop(music, 1.0f);
+    audio.update(now += 1.0 / 60.0, 1.0f / 60.0f);
+    EXPECT_FALSE(audio.waitingForDevice());
+    ASSERT_NE(asked->made, nullptr);
+    EXPECT_EQ(&audio.device(), asked->made);
+    // The music goes on on the new device, from its start.
+    audio.holdLoop(music, 1.0f);
+    audio.update(now += 1.0 / 60.0, 1.0f / 60.0f);
+    const auto r = asked->made->records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].name, "music");
+    EXPECT_DOUBLE_EQ(r[0].offset, 0.0);
+  }
+  EXPECT_EQ(asked->waits, 0) << "a source that said it was done is never asked again";
+  // A service that goes before its sounds were ready waits for them, so the making ends.
+  auto late = std::make_shared<Asked>();
+  {
+    Audio audio;
+    audio.setDeviceSource([late](std::unique_ptr<engine::AudioDevice>&, bool wait) {
+      late->waits += wait ? 1 : 0;
+      return wait;
+    });
+  }
+  EXPECT_EQ(late->waits, 1);
 }
 
 }  // namespace
