@@ -101,7 +101,7 @@ TEST_F(GameFixture, a_saved_value_of_the_wrong_type_is_converted_when_exact_or_r
       {R"("floats":{"ori0":12.0})", 12, 1, 1000, "\"ori0\""},
       {R"("floats":{"ori0":0.5})", 30, 1, 1000, "\"ori0\" = 0.5"},
       {R"("strings":{"ori0":"free"})", 30, 1, 1000, "\"ori0\""},
-      {R"("floats":{"Level":2.0})", 45, 2, 1000, "\"Level\" = 2.0"},  // level 2 is Seaside: its first pad costs 45
+      {R"("floats":{"Level":2.0})", 40, 2, 1000, "\"Level\" = 2.0"},  // level 2 is Seaside: its first pad costs 40
       {R"("floats":{"Level":2.5})", 30, 1, 1000, "\"Level\" = 2.5"},
       {R"("strings":{"Level":"2"})", 30, 1, 1000, "\"Level\""},
       {R"("ints":{"Level":0})", 30, 1, 1000, "\"Level\" = 0"},

@@ -143,7 +143,7 @@ TEST_F(GameFixture, a_save_past_level_1_from_before_the_loop_starts_its_airport_
   EXPECT_EQ(M_Main::main->level->Instance()->name(), "Level2");  // level 4 is Seaside again
   EXPECT_EQ(M_Coin::Coin(), 1000);
   auto& prefs = world->prefs();
-  EXPECT_EQ(prefs.getInt("ori0", -1), 45);
+  EXPECT_EQ(prefs.getInt("ori0", -1), 40);
   EXPECT_EQ(prefs.getInt("checker0", -1), 0);
   EXPECT_EQ(prefs.getInt("HapticsOn", -1), 0);
   EXPECT_EQ(prefs.getInt("SoundOn", -1), 0);
@@ -160,7 +160,7 @@ TEST_F(GameFixture, a_save_past_level_1_from_before_the_loop_starts_its_airport_
   start();
   steps(2);
   EXPECT_EQ(M_Coin::Coin(), 700);
-  EXPECT_EQ(world->prefs().getInt("ori0", -1), 45);
+  EXPECT_EQ(world->prefs().getInt("ori0", -1), 40);
   EXPECT_EQ(fs::directory_iterator(data / "saves" / "set-aside")->path(), aside);
 }
 

@@ -180,7 +180,7 @@ TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fre
   steps(1);
   ASSERT_TRUE(panel->IsOpen());
   EXPECT_EQ(panel->title->text, "Airport 2: Seaside");
-  EXPECT_EQ(panel->bonus->text, "Start bonus: +165 coins");  // a tenth of 6000, at most Seaside's first two pads
+  EXPECT_EQ(panel->bonus->text, "Start bonus: +160 coins");  // a tenth of 6000, at most Seaside's first two pads
   EXPECT_EQ(M_Level::Level(), 1);
   steps(30);
   EXPECT_TRUE(panel->IsOpen()) << "the game goes on under the panel";
@@ -190,9 +190,9 @@ TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fre
   EXPECT_FALSE(panel->IsOpen());
   EXPECT_EQ(M_Level::Level(), 2);
   EXPECT_EQ(M_Level::LevelText()->text, "Level2");
-  EXPECT_EQ(M_Coin::Coin(), 1165);
+  EXPECT_EQ(M_Coin::Coin(), 1160);
   auto& prefs = world->prefs();
-  EXPECT_EQ(prefs.getInt("StartBonus", -1), 165);
+  EXPECT_EQ(prefs.getInt("StartBonus", -1), 160);
   EXPECT_EQ(prefs.getString("LevelTemplate"), "Level2");
   EXPECT_EQ(prefs.getInt("HapticsOn", -1), 0);
   EXPECT_EQ(prefs.getInt("SoundOn", -1), 0);
@@ -210,7 +210,7 @@ TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fre
   collect(*level, zones);
   ASSERT_EQ(open().size(), 1u);
   EXPECT_EQ(open()[0]->SaveKey(), "ori0");
-  EXPECT_EQ(open()[0]->needMoney, 45);
+  EXPECT_EQ(open()[0]->needMoney, 40);
   EXPECT_FALSE(level->find("Airport/Wing0/Fuel")->activeInHierarchy());
   EXPECT_FALSE(level->find("FirstSteps/DragHint")->activeInHierarchy()) << "no \"Drag to move\" on a later airport";
   // Nothing of the old airport writes into the new one's store: a trip to the background now
@@ -218,12 +218,12 @@ TEST_F(LevelZones, the_finished_airports_gate_leads_to_the_next_airport_on_a_fre
   steps(1);
   world->suspend();
   for (const char* pile : {"CheckMoney0", "CheckMoney1", "PlaneMoney0", "PlaneMoney2"}) EXPECT_EQ(prefs.getInt(pile, 0), 0) << pile;
-  EXPECT_EQ(M_Coin::Coin(), 1165);
+  EXPECT_EQ(M_Coin::Coin(), 1160);
   // And so it stays after a restart.
   start();
   steps(2);
   EXPECT_EQ(M_Level::Level(), 2);
-  EXPECT_EQ(M_Coin::Coin(), 1165);
+  EXPECT_EQ(M_Coin::Coin(), 1160);
   EXPECT_EQ(M_Main::main->level->Instance()->name(), "Level2");
 }
 
