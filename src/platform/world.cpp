@@ -198,7 +198,7 @@ void World::adoptIntoScene(const std::vector<GameObject*>& roots) {
   // A file's roots are usually the last children of the shelf they were built on, in order:
   // moved over as they are, without a table of them.
   GameObject* shelf = roots.empty() ? nullptr : roots.front()->parent_;
-  bool inOrder = shelf && shelf->children_.size() >= roots.size();
+  bool inOrder = shelf && shelf != sceneRoot_.get() && shelf->children_.size() >= roots.size();
   const std::size_t first = inOrder ? shelf->children_.size() - roots.size() : 0;
   for (std::size_t i = 0; i < roots.size() && inOrder; ++i) inOrder = shelf->children_[first + i].get() == roots[i];
   if (inOrder) {
