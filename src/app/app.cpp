@@ -208,6 +208,11 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
       // Each key names a folder under --saves: a zone key is letters and digits.
       const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c); });
       if (!plain) return refuse("--save-after: expected zone save keys of letters and digits (like ori2), got \"" + key + "\"");
+      // Each state replaces its folder whole: never the save being played, nor a folder in it.
+      const fs::path to = o.saves / key;
+      const fs::path data = o.dataDir.empty() ? engine::defaultDataDir() : o.dataDir;
+      if (pathInside(to, data) || pathInside(data, to))
+        return refuse("--saves: " + to.string() + " would replace the data folder " + data.string() + " or a folder in it");
     }
   }
   if (o.autoplay && o.frames <= 0) {

@@ -46,6 +46,8 @@ bool sameFile(const fs::path& a, const fs::path& b) {
 
 }  // namespace
 
+bool pathInside(const fs::path& path, const fs::path& folder) { return inside(resolved(path), resolved(folder)); }
+
 std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const fs::path& dataDir,
                                const std::vector<OutputPath>& inputs) {
   const fs::path data = resolved(dataDir);

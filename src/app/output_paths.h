@@ -22,4 +22,7 @@ struct OutputPath {
 std::string outputPathsProblem(const std::vector<OutputPath>& outputs, const std::filesystem::path& dataDir,
                                const std::vector<OutputPath>& inputs = {});
 
+// Whether `path` is `folder` or lies inside it, as the file system resolves both (links, "..").
+bool pathInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 }  // namespace app

@@ -114,6 +114,8 @@ TEST_F(AppRun, bad_flags_and_input_files_fail_without_touching_saved_data) {
       {{"--headless", "--autoplay", "--minutes", "1", "--report", (data / "r.json").string()}},
       {{"--headless", "--autoplay", "--minutes", "1", "--report", (dir / "r.json").string(), "--dump", (dir / "r.svg").string()}},
       {{"--headless", "--autoplay", "--minutes", "1", "--seeds", "", "--report", (dir / "r.json").string()}},
+      {{"--headless", "--autoplay", "--minutes", "1", "--report", (dir / "r.json").string(), "--save-after", "saves", "--saves", data.string()}},
+      {{"--headless", "--autoplay", "--minutes", "1", "--report", (dir / "r.json").string(), "--save-after", "data", "--saves", dir.string()}},
   };
   for (auto& c : cases) {
     auto args = c.args;
