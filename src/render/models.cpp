@@ -228,7 +228,8 @@ std::optional<ModelDef> parseModel(const std::string& text, const std::string& f
   MeshData full;
   std::size_t over = 0;
   if (!buildLimited(def, 0, kMaxCorners, full, over))
-    return fail("parts[" + std::to_string(over) + "]: the model is larger than " + std::to_string(kMaxCorners / 3) +
+    return fail("parts[" + std::to_string(over) + "]." + (def.parts[over].count > 1 ? "count" : "sides") +
+                ": the model is larger than " + std::to_string(kMaxCorners / 3) +
                 " triangles by this part (lower its sides or count)");
   if (full.vertices.size() >= 0xFFFF)
     return fail("parts: too many vertices for one model (" + std::to_string(full.vertices.size()) + ", at most 65534)");

@@ -81,7 +81,7 @@ TEST(Models, hostile_files_are_refused_before_they_cost_the_stack_or_the_memory)
   for (int i = 0; i < 512; ++i) huge += std::string(i ? "," : "") + R"({"shape":"sphere","sides":64,"count":64})";
   huge += "]}";
   const std::string hugeError = parseError(huge);
-  EXPECT_NE(hugeError.find("models/x.json: parts[0]: the model is larger than"), std::string::npos) << hugeError;
+  EXPECT_NE(hugeError.find("models/x.json: parts[0].count: the model is larger than"), std::string::npos) << hugeError;
 
   for (const char* scale : {"[1, 1, 0]", "[0, 1, 1]", "[1, -0.0001, 1]"}) {
     SCOPED_TRACE(scale);
