@@ -7,13 +7,16 @@ resources/ in which
   takes (the game reads either form of the atlas, with the same key);
 - the font file is left out where its baked atlas is beside it: the game reads the atlas alone
   (the font is only needed to bake one, which the page never does);
-- what only the desktop's tools use is left out (the model gallery scene).
+- what only the desktop's tools use is left out (the model gallery scene);
+- the JSON files lose their layout (same values, same order), a fifth less after brotli; a
+  file that is not plain JSON (a key twice, which the game's loader reports) is packed as it is.
 
 Files are written only when their content changed, and files no longer in resources/ are
 removed, so the mirror can be kept between builds.
 
 Usage: stage_resources.py SOURCE_DIR STAGE_DIR
 """
+import json
 import os
 import struct
 import sys
@@ -97,6 +100,20 @@ def plain_atlas(data, name):
     return PLAIN_MAGIC + data[8:header] + texels
 
 
+def compact_json(data):
+    """The same JSON without its spaces and line breaks; the file as it is when it is not plain."""
+    def pairs(items):
+        keys = [k for k, _ in items]
+        if len(set(keys)) != len(keys):
+            raise ValueError('a key twice')
+        return dict(items)
+    try:
+        value = json.loads(data.decode('utf-8'), object_pairs_hook=pairs)
+    except ValueError:
+        return data
+    return json.dumps(value, separators=(',', ':'), ensure_ascii=False, allow_nan=False).encode('utf-8')
+
+
 def main():
     if len(sys.argv) != 3:
         fail('usage: stage_resources.py SOURCE_DIR STAGE_DIR')
@@ -114,6 +131,8 @@ def main():
                 data = f.read()
             if relative.endswith('.atlas'):
                 data = plain_atlas(data, os.path.join(source, relative))
+            elif relative.endswith('.json'):
+                data = compact_json(data)
             target = os.path.join(stage, relative)
             try:
                 with open(target, 'rb') as f:
