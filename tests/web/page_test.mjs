@@ -705,6 +705,21 @@ try {
         'without WebGL 2 the page says so, and downloads none of the game', `${told}; fetched ${asked.join(' ')}`);
   await old.close();
 
+  // A browser that cannot compile the game's wasm (an old one, without WebAssembly's
+  // exceptions) is told so, not to check its connection.
+  const older = await tab(url, undefined, () => {
+    const refuse = () => Promise.reject(new WebAssembly.CompileError('unknown opcode'));
+    WebAssembly.compileStreaming = refuse;
+    WebAssembly.compile = refuse;
+  });
+  const cannot = await older.waitForFunction(() => {
+    const text = document.getElementById('status').textContent;
+    return /cannot run/.test(text) ? text : false;
+  }, {timeout: 60000, polling: 200}).then((h) => h.jsonValue(), () => 'no message');
+  check(/This browser cannot run the game/.test(cannot) && !/connection/.test(cannot),
+        'a browser that cannot compile the game says so', cannot);
+  await older.close();
+
   // A start that fails after the game was made (here the browser refuses the game's own WebGL
   // context) says why on the page, with no script error.
   const refused = await tab(url, undefined, () => {
