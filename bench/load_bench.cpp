@@ -2,6 +2,9 @@
 // of objects (benchmark's complexity fit reports it as O(N)).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -75,18 +78,26 @@ static void BM_LoadSceneReferences(benchmark::State& state) {
 BENCHMARK(BM_LoadSceneReferences)->ArgName("objects")->RangeMultiplier(4)->Range(1000, 32000)
     ->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
-// Many root objects in one scene file, loaded into a fresh world each time.
+// Many root objects in one scene file, loaded into a fresh world each time. The time is the
+// load and the world's teardown; `teardown_us_per_root` is the teardown's share a root.
 static void BM_LoadScene(benchmark::State& state) {
   const auto file = writeFlatScene(static_cast<int>(state.range(0)));
+  using Clock = std::chrono::steady_clock;
+  Clock::duration teardown{};
   for (auto _ : state) {
-    engine::World world;
-    const auto issues = world.resources().loadScene(file);
+    auto world = std::make_unique<engine::World>();
+    const auto issues = world->resources().loadScene(file);
     if (!issues.empty()) {
       state.SkipWithError(issues.front().format().c_str());
       break;
     }
-    benchmark::DoNotOptimize(world.rootCount());
+    benchmark::DoNotOptimize(world->rootCount());
+    const auto start = Clock::now();
+    world.reset();
+    teardown += Clock::now() - start;
   }
+  const double roots = static_cast<double>(state.range(0)) * static_cast<double>(state.iterations());
+  state.counters["teardown_us_per_root"] = std::chrono::duration<double, std::micro>(teardown).count() / roots;
   std::filesystem::remove(file);
   state.SetComplexityN(state.range(0));
 }

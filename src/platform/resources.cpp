@@ -185,18 +185,19 @@ class Resources::FileBuilder : public LoadContext {
   }
 
   GameObject* buildObject(const Json& j, GameObject* parent, const std::string& parentPath, std::size_t index) {
-    const std::string fallback = join(parentPath, "[" + std::to_string(index) + "]");
+    // Made only for an object without a name, or one that fails before its name is known.
+    const auto fallback = [&] { return join(parentPath, "[" + std::to_string(index) + "]"); };
     if (!j.is_object()) {
-      fail(fallback, "", "an object must be a JSON object, got " + describeJson(j));
+      fail(fallback(), "", "an object must be a JSON object, got " + describeJson(j));
       return nullptr;
     }
     std::string name;
     if (auto n = j.find("name"); n != j.end() && n->is_string()) name = n->get<std::string>();
     if (name.size() > Resources::kMaxNameLength) {
-      fail(fallback, "name", "the name is " + kTooLong);
+      fail(fallback(), "name", "the name is " + kTooLong);
       return nullptr;
     }
-    const std::string path = name.empty() ? fallback : join(parentPath, name);
+    const std::string path = name.empty() ? fallback() : join(parentPath, name);
     for (const auto& [key, value] : j.items()) {
       if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end() && key != "comment")
         fail(path, key, "unknown key" + suggestion(key, kObjectKeys));
@@ -278,8 +279,12 @@ class Resources::FileBuilder : public LoadContext {
                  bool checkRequired) {
     // "type" names the kind, so a field of that name is written "type_".
     auto dataKey = [](const std::string& field) { return field == "type" ? std::string("type_") : field; };
-    std::vector<std::string> names;
-    for (const auto& f : kind.fields) names.push_back(dataKey(f.name));
+    // The field names, for a suggestion, only when a key names none of them.
+    const auto names = [&] {
+      std::vector<std::string> out;
+      for (const auto& f : kind.fields) out.push_back(dataKey(f.name));
+      return out;
+    };
     currentObject_ = &o;
     currentComponent_ = &comp;
     objectPath_ = path;
@@ -287,7 +292,7 @@ class Resources::FileBuilder : public LoadContext {
       if (key == "type" || key == "comment") continue;
       const FieldInfo* f = kind.field(key == "type_" ? "type" : key);
       if (!f) {
-        fail(path, kind.name + "." + key, "unknown field" + suggestion(key, names));
+        fail(path, kind.name + "." + key, "unknown field" + suggestion(key, names()));
         continue;
       }
       // A field set again (an override of an object set in this same file) replaces the first
