@@ -398,7 +398,7 @@ struct SoundFile {
       char line[160];
       std::snprintf(line, sizeof line, "audio: %.1f s of sound; the limiter held it down %.2f%% of the time (at most %.1f dB)",
                     static_cast<double>(writer->frames()) / engine::Mixer::kRate, 100.0 * limiter.limitedShare(),
-                    -20.0 * std::log10(std::max(limiter.lowestGain(), 1e-6f)));
+                    std::max(0.0, -20.0 * std::log10(std::max(limiter.lowestGain(), 1e-6f))));
       world.log().write(line);
     }
     std::string error;
