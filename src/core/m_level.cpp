@@ -88,7 +88,7 @@ void M_Level::SetAsideForeignKeys() {
   bool others = false;
   for (const auto& [key, value] : prefs.entries())
     others = others || (key != "Level" && key != kTemplateKey &&
-                        std::find_if(std::begin(kKeptKeys), std::end(kKeptKeys), [&](const char* k) { return key == k; }) ==
+                        std::find_if(std::begin(kKeptKeys), std::end(kKeptKeys), [&name = key](const char* k) { return name == k; }) ==
                             std::end(kKeptKeys));
   if (others) {
     nlohmann::json keys = nlohmann::json::object();
