@@ -220,6 +220,10 @@ TEST_P(WholeAirportByStretch, plays_on_from_where_the_last_one_saved) {
   const fs::path data = dir / "data";
   const bool fresh = std::string(s.from).empty();
   const bool goesOn = std::string(s.goesOnTo) != "";
+  // Under the sanitizers the later airports play only their way on through GO; the release round
+  // plays them whole.
+  if (kSanitized && std::string(s.level) != kLevel && !goesOn)
+    GTEST_SKIP() << "under the sanitizers only the later airports' last stretches play";
   if (!fresh) {
     ASSERT_TRUE(test_support::startFromSavedState(s.level, s.from, data)) << "no saved state " << s.from;
   }
