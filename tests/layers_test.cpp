@@ -64,12 +64,6 @@ bool isWindowSystem(const std::string& target) {
 const std::vector<std::string> kGameFolderOrder = {"core",    "tools",     "player",   "logistics", "passengers",
                                                    "flights", "unlocking", "upgrades", "guidance"};
 
-// Includes still against the order, to be broken the same way; the list may only shrink.
-const std::set<std::pair<std::string, std::string>> kAgainstTheOrder = {
-    {"logistics/oil_add.cpp", "flights/airport_control.h"},
-    {"passengers/checked_trigger.cpp", "flights/airport_control.h"},
-};
-
 TEST(Layers, every_include_keeps_to_its_layer) {
   const auto folders = test::gameFolders();
   const std::set<std::string> kGameFolders(folders.begin(), folders.end());
@@ -81,7 +75,6 @@ TEST(Layers, every_include_keeps_to_its_layer) {
   };
   const auto includes = includesOfSources();
   ASSERT_GT(includes.size(), 100u) << "the source tree was not found under " << AIRPORT_SOURCE_DIR;
-  std::set<std::pair<std::string, std::string>> against;
   for (const auto& i : includes) {
     const std::string to = folderOf(i.target);
     SCOPED_TRACE(i.file + " includes " + i.target);
@@ -106,16 +99,12 @@ TEST(Layers, every_include_keeps_to_its_layer) {
     if (i.folder == "host") {
       EXPECT_FALSE(kGameFolders.count(to) || to == "app") << "a host gathers events and presents, it knows no game";
     }
-    if (kGameFolders.count(i.folder) && kGameFolders.count(to) && place(to) > place(i.folder)) {
-      if (kAgainstTheOrder.count({i.file, i.target}))
-        against.insert({i.file, i.target});
-      else
-        ADD_FAILURE() << i.folder << " comes before " << to << " in kGameFolderOrder: reach it through a callback, "
-                      << "an event or a type moved down, not an include";
+    if (kGameFolders.count(i.folder) && kGameFolders.count(to)) {
+      EXPECT_LE(place(to), place(i.folder))
+          << i.folder << " comes before " << to << " in kGameFolderOrder: reach it through a callback, an event or a "
+          << "type moved down (as core/wing_flights.h is), not an include";
     }
   }
-  for (const auto& [file, target] : kAgainstTheOrder)
-    EXPECT_TRUE(against.count({file, target})) << file << " no longer includes " << target << ": strike it off kAgainstTheOrder";
 }
 
 // A new game starts every game static over because each is declared an engine::GameStatic (with

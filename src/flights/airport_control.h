@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 
 #include "core/level_rules.h"
+#include "core/wing_flights.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -21,7 +22,7 @@ namespace game {
 class AICusIns;
 class Airport;
 
-class AirportControl : public engine::Component {
+class AirportControl : public WingFlights {
  public:
   // Passengers per flight, the current airport's (core/level_rules.h).
   static inline const int& flyNum = LevelRules::Current().flyNum;
@@ -48,12 +49,13 @@ class AirportControl : public engine::Component {
 
   // The next plane of the container joins the wing (an addPlane zone was paid).
   void AddPlane();
+  int ClassNum() const override { return classNum; }
   // Whether the counter may check a passenger in for the first plane.
-  bool IsWaitCus() const;
+  bool IsWaitCus() const override;
   // One passenger checked in for the first plane.
-  void GetCus();
+  void GetCus() override;
   // The feeder offers a barrel; true when the first plane took it.
-  bool AddOilForFirst(engine::GameObject* oil);
+  bool AddOilForFirst(engine::GameObject* oil) override;
   // The player stands in the departure zone at pos: sends the first plane if it is ready.
   void PlayerInForward(glm::vec3 pos);
   // Flight time in seconds, shorter with the planeSpeed upgrade.

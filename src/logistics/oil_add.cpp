@@ -1,6 +1,5 @@
 #include "logistics/oil_add.h"
 
-#include "flights/airport_control.h"
 #include "logistics/oir_trigger.h"
 #include "platform/world.h"
 

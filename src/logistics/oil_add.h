@@ -3,15 +3,15 @@
 // keeps growing, so the first barrel dropped off after a pause goes out in the next frame.
 #pragma once
 
+#include "core/wing_flights.h"
 #include "platform/registry.h"
 
 namespace game {
 
-class AirportControl;
 
 class OilAdd : public engine::Component {
  public:
-  engine::Ref<AirportControl> control;
+  engine::Ref<WingFlights> control;
   float interval = 0.0f;
   float maxInterval = 140.0f;
 

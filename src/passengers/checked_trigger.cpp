@@ -8,7 +8,6 @@
 #include "core/level_up_manager.h"
 #include "core/m_main.h"
 #include "core/prefeb_need.h"
-#include "flights/airport_control.h"
 #include "logistics/item_control.h"
 #include "logistics/player_hand.h"
 #include "passengers/ai_checked.h"
@@ -204,8 +203,8 @@ void CheckedTrigger::Register(engine::ComponentRegistry& r) {
         const engine::GameObject& o = ct.gameObject();
         auto child = [&](std::size_t i) { return o.child(i); };
         if (ct.classNum < 0 || ct.classNum > 2) out.problem("classNum", "must be a class index 0, 1 or 2");
-        if (ct.airport && ct.airport->classNum != ct.classNum)
-          out.problem("airport", "is the flight control of class " + std::to_string(ct.airport->classNum) +
+        if (ct.airport && ct.airport->ClassNum() != ct.classNum)
+          out.problem("airport", "is the flight control of class " + std::to_string(ct.airport->ClassNum()) +
                                      ", the counter is class " + std::to_string(ct.classNum));
         if (ct.cusTar && ct.cusTar->childCount() == 0)
           out.problem("cusTar", "needs child 0, the checked passengers' final point");

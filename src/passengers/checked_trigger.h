@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "core/wing_flights.h"
 #include "platform/registry.h"
 #include "platform/tween.h"
 
@@ -19,7 +20,6 @@ namespace game {
 
 class AICus;
 class AIChecked;
-class AirportControl;
 class CheckLight;
 class WaitChecked;
 
@@ -32,7 +32,7 @@ class CheckedTrigger : public engine::Component {
   engine::Ref<AIChecked> ai;
   bool playerIn = false;
   engine::Ref<WaitChecked> waitChecked;
-  engine::Ref<AirportControl> airport;
+  engine::Ref<WingFlights> airport;
   engine::Ref<CheckLight> checkLight;
   engine::Ref<engine::GameObject> cusTar;
   engine::Ref<engine::GameObject> pole;

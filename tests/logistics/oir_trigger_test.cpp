@@ -124,8 +124,8 @@ TEST_F(Stations, the_feeder_offers_the_top_barrel_every_141_frames_and_at_once_a
   // The wing's flight control takes the barrel into its first plane, or refuses it when full.
   ASSERT_TRUE(feeder->control);
   steps(500);
-  ASSERT_NE(feeder->control->FirstPlane(), nullptr);  // the wing was built in the first frame
-  Airport& plane = *feeder->control->FirstPlane();
+  ASSERT_NE(static_cast<AirportControl&>(*feeder->control).FirstPlane(), nullptr);  // the wing was built in the first frame
+  Airport& plane = *static_cast<AirportControl&>(*feeder->control).FirstPlane();
   pile(*put, 3);
   engine::GameObject* top = put->gameObject().child(2);
   steps(1);
