@@ -19,6 +19,7 @@
 #include "passengers/wait_checked.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "player/floor_area.h"
 #include "player/player_move.h"
 #include "player/target.h"
 #include "unlocking/new_trigger.h"
@@ -570,7 +571,28 @@ void Autoplay::walk(glm::vec3 to, engine::InputFrame& out) {
   const glm::vec2 screen = world_->screenSize();
   const glm::vec3 d = flat(to) - playerAt();
   if (glm::length(d) < 1e-4f) return;
-  const glm::vec3 dir = glm::normalize(d);
+  glm::vec3 dir = glm::normalize(d);
+  // Round what stands in the way (a wall, a bench, a board): the first turn off the straight way
+  // whose next steps are clear, turning to the same side until the straight way is clear again.
+  const glm::vec3 me = playerAt();
+  const auto clear = [&](glm::vec3 v) {
+    const glm::vec3 ahead = v * 0.3f;
+    return glm::distance(game::FloorArea::Walk(me, ahead), me + ahead) < 1e-4f;
+  };
+  if (clear(dir)) {
+    detourSide_ = 0;
+  } else {
+    if (detourSide_ == 0) detourSide_ = 1;
+    for (const float turn : {45.0f, 90.0f, -45.0f, -90.0f, 135.0f, -135.0f}) {
+      const float a = glm::radians(turn * static_cast<float>(detourSide_));
+      const glm::vec3 v(dir.x * std::cos(a) - dir.z * std::sin(a), 0.0f, dir.x * std::sin(a) + dir.z * std::cos(a));
+      if (clear(v)) {
+        if (turn < 0.0f) detourSide_ = -detourSide_;
+        dir = v;
+        break;
+      }
+    }
+  }
   // Within the stick's 50 units the ring stays put, so the drag's direction is the walk's: screen
   // up is world +z.
   const float reach = 40.0f * screen.y / 1920.0f;

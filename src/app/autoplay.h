@@ -111,6 +111,7 @@ class Autoplay : public engine::InputSource {
   std::optional<Goal> goal_;
   double goalSince_ = 0.0;
   bool pressing_ = false;
+  int detourSide_ = 0;  // the side it turns to round a block: +1, -1, 0 while the way is clear
   glm::vec2 anchor_{0.0f};  // screen point where the current press began
   std::optional<glm::vec2> tap_;  // a button pressed last frame, released this frame
   double shopReadyAt_ = -1.0;     // when the open shop panel has slid in

@@ -107,18 +107,34 @@ void UI_Feedback::Built(engine::GameObject& site, glm::vec3 pivot) {
   }
 }
 
-void UI_Feedback::Bought(const engine::GameObject& card) {
+void UI_Feedback::Bought(const engine::GameObject& card, int price) {
   UI_Feedback* self = instance;
-  engine::ParticleEmitter* e = self ? self->sparkle.get() : nullptr;
+  if (!self) return;
+  engine::Ui& ui = self->world().ui();
+  if (price > 0) self->AddNumber(price, -1, card, glm::vec3(0.0f), ui.rectOf(card).center());
+  engine::ParticleEmitter* e = self->sparkle.get();
   if (!e) return;
   engine::GameObject& o = e->gameObject();
-  engine::Ui& ui = self->world().ui();
   const engine::GameObject* parent = o.parent();
   // The emitter stands at the card's centre: its own rectangle is a point at its offset from
   // the centre of its parent's.
   const glm::vec2 at = ui.rectOf(card).center() - (parent ? ui.rectOf(*parent).center() : glm::vec2(0.0f));
   o.setLocalPosition(glm::vec3(at, 0.0f));
   e->Play();
+  if (engine::GameObject* glow = o.childCount() > 0 ? o.child(0) : nullptr) {
+    auto* image = glow->getComponent<engine::Image>();
+    if (!image) return;
+    glow->setActive(true);
+    glow->setLocalScale(glm::vec3(1.0f));
+    engine::Ref<engine::Image> ref(*image);
+    engine::Ref<engine::GameObject> g(*glow);
+    self->world().tweens().value(0.55f, 0.0f, 0.6f, [ref, g](float a) {
+      if (!ref || !g) return;
+      ref->color.a = a;
+      g->setLocalScale(glm::vec3(1.0f + 0.12f * (0.55f - a)));
+      if (a <= 0.0f) g->setActive(false);
+    }, glow->lifeRef());
+  }
 }
 
 void UI_Feedback::Filled(glm::vec3 at) {

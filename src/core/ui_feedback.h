@@ -53,7 +53,9 @@ class UI_Feedback : public engine::Component {
   static void Paid(int coins, const engine::GameObject& where);
   // A site popping in at `pivot`; a shop card bought; a light or gauge filling at `at`.
   static void Built(engine::GameObject& site, glm::vec3 pivot);
-  static void Bought(const engine::GameObject& card);
+  // A shop card bought for `price`: its "-N" rises from the card, which glows (the sparkle's
+  // child 0, a gold plate the card's size, flashes and fades) under gold sparkles.
+  static void Bought(const engine::GameObject& card, int price);
   static void Filled(glm::vec3 at);
 
   // What a floating number shows now, for tests: its text, or "" when the slot is free.

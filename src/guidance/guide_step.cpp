@@ -101,20 +101,24 @@ void GuideStep::onFrame() {
       if (parts_.counter) StandAt(StandPoint(parts_.counter->gameObject()));
       count_ = of(parts_.Boarded(), AirportControl::flyNum);
       break;
-    case StepUntil::sendOff:
+    case StepUntil::sendOff: {
+      // The count says what the plane still lacks, wherever the step stands.
+      const int fuel = parts_.FuelCounted();
+      if (fuel >= 0 && fuel < Airport::flyNeedOriNum) count_ = of(fuel, Airport::flyNeedOriNum);
+      else if (parts_.Boarded() < AirportControl::flyNum) count_ = of(parts_.Boarded(), AirportControl::flyNum);
       if (parts_.departure && parts_.departure->Payable()) {
         StandAt(StandPoint(parts_.departure->gameObject()));
       } else if (parts_.planes && parts_.planes->isWait) {
         if (engine::GameObject* send = parts_.planes->SendPoint()) StandAt(send->position());
-      } else if (parts_.FuelCounted() >= 0 && parts_.FuelCounted() < Airport::flyNeedOriNum) {
+      } else if (fuel >= 0 && fuel < Airport::flyNeedOriNum) {
         FuelPlace();
       } else if (parts_.Boarded() < AirportControl::flyNum && parts_.counter) {
         StandAt(StandPoint(parts_.counter->gameObject()));
-        count_ = of(parts_.Boarded(), AirportControl::flyNum);
       } else if (parts_.planes) {
         if (engine::GameObject* send = parts_.planes->SendPoint()) StandAt(send->position());
       }
       break;
+    }
     case StepUntil::collect:
       if (engine::GameObject* pile = parts_.planes ? parts_.planes->MoneyPile() : nullptr) StandAt(StandPoint(*pile));
       break;

@@ -8,7 +8,8 @@
 //   serve    check passengers in until the plane is full ("7/10"), or until nobody has queued
 //            for a while (no more are coming)
 //   sendOff  send the first plane: the departure pad while unpaid, the fuel or the counter while
-//            the plane lacks either, then the send point
+//            the plane lacks either, then the send point; its count is what the plane still
+//            lacks (fuel "2/6", then passengers "7/10")
 //   collect  take the flight's money off the wing's money pile (it filled, then emptied)
 //   filled / emptied   the watched object's children: filled once, or filled then emptied
 // A finished step switches its object off (the pointer's queue drops it) and is remembered under

@@ -19,6 +19,7 @@ extern const GameModule playerModule{
       UILookAtCamera::Register(r);
       FloorArea::Register(r);
       Target::Register(r);
+      FloorBlock::Register(r);
     },
 };
 

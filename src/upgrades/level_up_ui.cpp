@@ -198,11 +198,12 @@ void LevelUpUI::LevelUpBtnOnClick(int type, int btnNum) {
 
   world().log().write(std::to_string(c) + (LevelUpKindOf(*sold).airportWide ? " 通用搬运上限" : " ") + std::to_string(k) + " " +
                       std::to_string(level));
-  M_Coin::GetCoin(-(*prices)[static_cast<std::size_t>(level)]);
+  const int price = (*prices)[static_cast<std::size_t>(level)];
+  M_Coin::GetCoin(-price);
   world().audio().play(audio::sound::kPurchase);
   Extend::ChangeValue(LevelUpManager::allLevel, k, LevelUpClass(*sold, c), level + 1);
   OnUIRefresh();
-  if (engine::Button* card = ButtonOf(*sold)) UI_Feedback::Bought(card->gameObject());
+  if (engine::Button* card = ButtonOf(*sold)) UI_Feedback::Bought(card->gameObject(), price);
 }
 
 void LevelUpUI::Register(engine::ComponentRegistry& r) {

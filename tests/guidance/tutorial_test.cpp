@@ -138,6 +138,7 @@ TEST_F(Tutorial, a_step_that_cannot_be_met_yet_stands_where_what_blocks_it_is) {
   EXPECT_EQ(pointedAt(), "SendOff");
   // The departure pad first, while it is unpaid.
   EXPECT_LT(from("Airport/Wing0/Zones/Departure"), 1.0f);
+  EXPECT_EQ(count(), "0/6") << "and says what the plane still lacks";
   pay("Airport/Wing0/Zones/Departure");
   struct Case {
     int fuel, boarded;

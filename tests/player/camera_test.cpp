@@ -3,10 +3,13 @@
 // the pad, where the player stands when it pops in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "guidance/edge_pointer.h"
 #include "player/player_move.h"
+#include "platform/ui.h"
 #include "platform/visual.h"
 #include "support/game_fixture.h"
 #include "unlocking/new_trigger.h"
@@ -68,6 +71,39 @@ TEST_F(GameCamera, each_pads_site_is_in_view_from_the_pad) {
       standAt(pad->position());
       EXPECT_TRUE(EdgePointer::InView(camera(), site->position(), screen)) << c.site;
     }
+}
+
+// What must read on a phone (540x960): every plane's passenger count from the wing's centre and
+// every text of the shop cards, at a font size of 16 px or more.
+TEST_F(GameCamera, plane_counts_and_shop_cards_read_at_16_px_on_a_phone) {
+  startBuilt(true);
+  standAt(level().find("Airport/Wing0/Start")->position());
+  const glm::vec2 screen(540, 960);
+  const engine::GameObject& eye = camera().gameObject();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const engine::GameObject& label = *level().find("Airport/Wing0/Planes/Stands/Plane" + std::to_string(i) + "/UI/Cus/Label");
+    const float depth = glm::dot(label.position() - eye.position(), eye.forward());
+    const float size = label.getComponent<engine::Text>()->fontSize * label.lossyScale().y;
+    const float px = size * screen.y / (2.0f * depth * std::tan(glm::radians(camera().fieldOfView * 0.5f)));
+    EXPECT_GE(px, 16.0f);
+  }
+  engine::GameObject& panel = *world->find("HUD/Canvas/ShopPanel");
+  const engine::Canvas& canvas = *engine::Ui::canvasOf(panel);
+  world->setScreenSize(glm::ivec2(screen));
+  const float scale = world->ui().scaleFactor(canvas);
+  std::vector<const engine::GameObject*> todo{&panel};
+  int texts = 0;
+  while (!todo.empty()) {
+    const engine::GameObject* o = todo.back();
+    todo.pop_back();
+    for (std::size_t i = 0; i < o->childCount(); ++i) todo.push_back(o->child(i));
+    if (const auto* t = o->getComponent<engine::Text>()) {
+      ++texts;
+      EXPECT_GE(t->fontSize * o->lossyScale().y * scale, 16.0f) << o->path();
+    }
+  }
+  EXPECT_GT(texts, 20);
 }
 
 }  // namespace
