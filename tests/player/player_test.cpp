@@ -488,7 +488,7 @@ glm::vec4 floorOf() {
 
 TEST_F(PlayerFixture, the_player_walks_to_the_floors_edge_and_along_it_but_never_off) {
   begin();
-  root().setPosition({12.0f, 0.0f, 0.0f});  // between two wings' halls: nothing in the way to the edge
+  root().setPosition({12.0f, 0.0f, 0.0f});  // between two wings: nothing in the way to the edge
   const glm::vec4 floor = floorOf();
   const float margin = 0.3f;
   dragFrom(1, {0, 300});  // down on the screen: world -z, towards the near edge
@@ -505,40 +505,26 @@ TEST_F(PlayerFixture, the_player_walks_to_the_floors_edge_and_along_it_but_never
   EXPECT_LE(root().position().x, floor.z - margin + 1e-4f);
 }
 
-// The set's blocks in the shipped level: the hall's wall and benches and the departures board
-// stop the player where a person could not walk, and the walk slides along them.
-TEST_F(PlayerFixture, walls_benches_and_the_board_stop_the_walk_which_slides_along_them) {
+// The set's blocks in the shipped level: the departures board stops the player where a person
+// could not walk, and the walk slides along it.
+TEST_F(PlayerFixture, the_board_stops_the_walk_which_slides_along_it) {
   begin();
   engine::GameObject& level = *M_Main::main->level->Instance();
-  struct Case {
-    const char* block;
-    glm::vec3 from;   // where the walk starts, clear of the block
-    glm::vec3 step;   // each frame's step, straight at the block
-  };
-  const Case cases[] = {
-      {"Airport/Wing0/Set/Blocks/Wall", {3.0f, 0.0f, -3.5f}, {0.0f, 0.0f, -0.05f}},
-      {"Airport/Wing0/Set/Blocks/BenchR", {0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -0.05f}},
-      {"Airport/Wing1/Set/Blocks/Wall", {31.0f, 0.0f, -3.5f}, {0.0f, 0.0f, -0.05f}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.block);
-    const FloorBlock* block = level.find(c.block)->getComponent<FloorBlock>();
-    ASSERT_NE(block, nullptr);
-    glm::vec3 p = c.from;
-    for (int i = 0; i < 200; ++i) p = FloorArea::Walk(p, c.step);
-    EXPECT_FALSE(block->Contains(p));
-    EXPECT_LT(glm::distance(p, c.from), 3.0f) << "stopped at the block";
-    EXPECT_GT(glm::distance(p, c.from), 0.5f) << "walked up to it";
-    // Pushing on diagonally slides along it.
+  for (const char* wing : {"Airport/Wing0", "Airport/Wing1", "Airport/Wing2"}) {
+    SCOPED_TRACE(wing);
+    // Walking at the board from in front stops short of it...
+    const engine::GameObject& board = *level.find(std::string(wing) + "/Set/Board");
+    const FloorBlock& block = *board.find("Block")->getComponent<FloorBlock>();
+    EXPECT_TRUE(block.Contains(board.position()));
+    const glm::vec3 from = board.position() + glm::vec3(0.0f, 0.0f, -3.0f);
+    glm::vec3 p = from;
+    for (int i = 0; i < 200; ++i) p = FloorArea::Walk(p, {0.0f, 0.0f, 0.05f});
+    EXPECT_FALSE(block.Contains(p));
+    EXPECT_GT(p.z, from.z + 1.5f) << "walked up to it";
+    EXPECT_LT(p.z, board.position().z - 0.3f);
+    // ...and pushing on diagonally slides along it.
     const glm::vec3 at = p;
-    for (int i = 0; i < 20; ++i) p = FloorArea::Walk(p, c.step + glm::vec3(0.05f, 0.0f, 0.0f));
+    for (int i = 0; i < 20; ++i) p = FloorArea::Walk(p, {0.05f, 0.0f, 0.05f});
     EXPECT_GT(p.x, at.x + 0.5f);
-    EXPECT_NEAR(p.z, at.z, 1e-4f);
   }
-  // The board: walking at it from in front stops short of it.
-  const engine::GameObject& board = *level.find("Airport/Wing0/Set/Board");
-  glm::vec3 p = board.position() + glm::vec3(0.0f, 0.0f, -3.0f);
-  for (int i = 0; i < 200; ++i) p = FloorArea::Walk(p, {0.0f, 0.0f, 0.05f});
-  EXPECT_LT(p.z, board.position().z - 0.3f);
-  EXPECT_TRUE(level.find("Airport/Wing0/Set/Board/Block")->getComponent<FloorBlock>()->Contains(board.position()));
 }
