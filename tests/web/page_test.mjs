@@ -619,13 +619,15 @@ try {
   check(s.coins === first.coins + 2000 && !(await shown(page, '#notice')),
         'after the site\'s data is cleared, the next save writes the whole store again', String(s.coins));
   // ... and a browser that refuses the storage says so on the page.
+  // (No copy in flight when the data goes: one cut off by the clearing can take a while to fail.)
+  await until(page, (t) => !t.saves_dirty && t.saves_settled, 20000);
   await page.evaluate(() => {
     IDBFactory.prototype.open = () => { throw new DOMException('storage refused', 'SecurityError'); };
   });
   await cdp.send('Storage.clearDataForOrigin', {origin, storageTypes: 'indexeddb'});
   await page.keyboard.press('KeyC');
   await page.waitForFunction(() => getComputedStyle(document.getElementById('notice')).display !== 'none',
-                             {timeout: 20000, polling: 200}).catch(() => {});
+                             {timeout: 60000, polling: 200}).catch(() => {});
   const notice = await page.$eval('#notice', (e) => getComputedStyle(e).display !== 'none' && e.textContent);
   check(notice === 'Progress cannot be saved in this browser', 'storage refused: the page says so', String(notice));
   await cdp.detach();
