@@ -4,18 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include "app/modules.h"
-#include "host/desktop.h"
-#include "platform/resources.h"
-#include "platform/world.h"
 #include "render/images.h"
-
-namespace fs = std::filesystem;
+#include "support/window_shot.h"
 
 namespace {
 
@@ -40,21 +33,8 @@ std::string scene(bool sliding) {
 }
 
 std::optional<render::Image8> shoot(render::Quality quality, bool sliding, const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("airport_moving_shadows_" + name);
-  fs::create_directories(dir);
-  std::ofstream(dir / "scene.json") << scene(sliding);
-  engine::World world;
-  app::registerGameKinds(world.registry());
-  if (!world.resources().loadScene(dir / "scene.json").empty()) return std::nullopt;
-  host::WindowOptions options;
-  options.size = {240, 240};
-  options.frames = 120;  // two seconds: the sliding box is halfway, at x = 0
-  options.fixedFrame = 1.0f / 60.0f;
-  options.screenshot = dir / "shot.png";
-  options.quality = quality;
-  if (host::runWindow(world, options) != 0) return std::nullopt;
-  std::string error;
-  return render::loadImage(options.screenshot, &error);
+  // 120 frames, two seconds: the sliding box is halfway, at x = 0
+  return testsupport::shootScene(scene(sliding), "moving_shadows_" + name, 120, quality);
 }
 
 }  // namespace

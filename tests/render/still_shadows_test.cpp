@@ -5,18 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
-#include "app/modules.h"
-#include "host/desktop.h"
-#include "platform/resources.h"
-#include "platform/world.h"
 #include "render/images.h"
-
-namespace fs = std::filesystem;
+#include "support/window_shot.h"
 
 namespace {
 
@@ -34,21 +27,7 @@ std::string scene(const std::string& pillar) {
 // The frame after 150 frames (2.5 s): a change made at 1 s has kept still for well over the
 // half second that makes a caster still again.
 std::optional<render::Image8> shoot(const std::string& pillar, const std::string& name) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("airport_still_shadows_" + name);
-  fs::create_directories(dir);
-  std::ofstream(dir / "scene.json") << scene(pillar);
-  engine::World world;
-  app::registerGameKinds(world.registry());
-  if (!world.resources().loadScene(dir / "scene.json").empty()) return std::nullopt;
-  host::WindowOptions options;
-  options.size = {240, 240};
-  options.frames = 150;
-  options.fixedFrame = 1.0f / 60.0f;
-  options.screenshot = dir / "shot.png";
-  options.quality = render::Quality::Medium;
-  if (host::runWindow(world, options) != 0) return std::nullopt;
-  std::string error;
-  return render::loadImage(options.screenshot, &error);
+  return testsupport::shootScene(scene(pillar), "still_shadows_" + name, 150, render::Quality::Medium);
 }
 
 // Pixels of shadow on the floor: well darker than the bare floor, and grey rather than the
