@@ -394,6 +394,15 @@ class RecordReplay : public AppRun {
     ASSERT_EQ(run({"--headless", "--frames", "20", "--data-dir", (dir / "data").string()}), 0);
     fs::copy(dir / "data", dir / "copy", fs::copy_options::recursive);
   }
+  // The session played in a window on the data folder, recorded to rec.json and dumped to
+  // window.json; the window's output goes to out.txt.
+  int recordInWindow(int frames, const fs::path& session) {
+    const std::string cmd = std::string(AIRPORT_EXE) + " --frames " + std::to_string(frames) + " --seed 5 --input " +
+                            session.string() + " --record " + (dir / "rec.json").string() + " --data-dir " +
+                            (dir / "data").string() + " --dump " + (dir / "window.json").string() + " > " +
+                            (dir / "out.txt").string() + " 2>&1";
+    return std::system(cmd.c_str());
+  }
   glm::vec3 playerIn(const nlohmann::json& dump) {
     for (const auto& e : dump["scene"])
       if (e["name"] == "PlayerRoot") return {e["position"][0], e["position"][1], e["position"][2]};
@@ -426,10 +435,7 @@ TEST_F(RecordReplay, a_windowed_session_replayed_headless_ends_in_the_same_dump)
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   prepareData();
   const fs::path session = write("session.json", kSession);
-  const std::string cmd = std::string(AIRPORT_EXE) + " --frames 60 --seed 5 --input " + session.string() +
-                          " --record " + (dir / "rec.json").string() + " --data-dir " + (dir / "data").string() +
-                          " --dump " + (dir / "window.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(recordInWindow(60, session), 0);
 
   std::string error;
   auto recording = engine::ScriptInput::load(dir / "rec.json", &error);
@@ -468,10 +474,7 @@ TEST_F(RecordReplay, a_session_that_collects_welcome_back_replays_to_the_same_wa
   // A tap on Collect (the panel's button, in the default 540x960 window).
   const fs::path session = write("session.json", R"([{"frame": 10, "type": "press", "x": 270, "y": 430},
                                                      {"frame": 12, "type": "release", "x": 270, "y": 430}])");
-  const std::string cmd = std::string(AIRPORT_EXE) + " --frames 40 --seed 5 --input " + session.string() +
-                          " --record " + (dir / "rec.json").string() + " --data-dir " + (dir / "data").string() +
-                          " --dump " + (dir / "window.json").string() + " > " + (dir / "out.txt").string() + " 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(recordInWindow(40, session), 0);
   std::string error;
   auto recording = engine::ScriptInput::load(dir / "rec.json", &error);
   ASSERT_TRUE(recording) << error;
