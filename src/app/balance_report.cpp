@@ -32,9 +32,17 @@ std::string mmss(const nlohmann::json& t) {
   return out.str();
 }
 
-}  // namespace
+std::string orDash(const nlohmann::json& v) { return v.is_null() ? std::string("-") : v.dump(); }
 
-namespace {
+// The cells both tables share, from first hire to the fewest rewards in 5 minutes.
+std::string pacingCells(const nlohmann::json& f) {
+  const auto& gap = f["longest_gap"];
+  const auto& wings = f["wing_opens"];
+  return mmss(f["first_hire"]) + " | " + mmss(wings.value("1", nlohmann::json())) + " | " +
+         mmss(wings.value("2", nlohmann::json())) + " | " + mmss(f["whole_airport"]) + " | " + mmss(gap["seconds"]) +
+         " (" + mmss(gap["from"]) + ") | " + mmss(f["longest_gap_first_30_minutes"]) + " | " +
+         orDash(f["fewest_rewards_in_5_minutes"]);
+}
 
 // The report of one airport of a run: its events from its start, its time, its zones.
 nlohmann::json airportReport(const nlohmann::json& report, const nlohmann::json& airport, double end) {
@@ -141,13 +149,7 @@ std::string pacingTable(const std::vector<BalanceRun>& runs) {
     << "|---|---|---|---|---|---|---|---|---|\n";
   for (const auto& run : runs) {
     const auto f = run.report.contains("pacing") ? run.report["pacing"] : pacingFigures(run.report);
-    const auto& gap = f["longest_gap"];
-    const auto& wings = f["wing_opens"];
-    s << "| " << run.label << " | " << mmss(f["first_hire"]) << " | " << mmss(wings.value("1", nlohmann::json()))
-      << " | " << mmss(wings.value("2", nlohmann::json())) << " | " << mmss(f["whole_airport"]) << " | "
-      << mmss(gap["seconds"]) << " (" << mmss(gap["from"]) << ") | " << mmss(f["longest_gap_first_30_minutes"])
-      << " | " << (f["fewest_rewards_in_5_minutes"].is_null() ? std::string("-") : f["fewest_rewards_in_5_minutes"].dump())
-      << " | " << (f["unspent_coins"].is_null() ? std::string("-") : f["unspent_coins"].dump()) << " |\n";
+    s << "| " << run.label << " | " << pacingCells(f) << " | " << orDash(f["unspent_coins"]) << " |\n";
   }
   return s.str();
 }
@@ -160,14 +162,8 @@ std::string airportTable(const std::vector<BalanceRun>& runs) {
   for (const auto& run : runs) {
     const auto f = run.report.contains("pacing") ? run.report["pacing"] : pacingFigures(run.report);
     for (const auto& a : f.value("airports", nlohmann::json::array())) {
-      const auto& gap = a["longest_gap"];
-      const auto& wings = a["wing_opens"];
       s << "| " << run.label << " | " << a.value("level", 0) << " " << a.value("template", std::string()) << " | "
-        << mmss(a["first_hire"]) << " | " << mmss(wings.value("1", nlohmann::json())) << " | "
-        << mmss(wings.value("2", nlohmann::json())) << " | " << mmss(a["whole_airport"]) << " | " << mmss(gap["seconds"])
-        << " (" << mmss(gap["from"]) << ") | " << mmss(a["longest_gap_first_30_minutes"]) << " | "
-        << (a["fewest_rewards_in_5_minutes"].is_null() ? std::string("-") : a["fewest_rewards_in_5_minutes"].dump()) << " | "
-        << (a.value("all_upgrades_bought", false) ? "yes" : "no") << " |\n";
+        << pacingCells(a) << " | " << (a.value("all_upgrades_bought", false) ? "yes" : "no") << " |\n";
     }
   }
   return s.str();
