@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "platform/visual.h"
 #include "support/game_fixture.h"
+#include "support/saved_states.h"
 #include "unlocking/new_trigger.h"
 
 using namespace game;
@@ -46,13 +47,13 @@ TEST_F(GameCamera, the_players_chest_stands_in_the_lower_part_of_a_phone_screen)
   }
 }
 
+// Central from a fresh install, and Snowpeak (its wing mirrored, six stands in an arc) from the
+// start GO leaves it at.
 TEST_F(GameCamera, each_pads_site_is_in_view_from_the_pad) {
-  startBuilt(true);
-  steps(2);
-  const glm::vec2 screen = world->screenSize();
   struct Case {
     const char* pad;
     const char* site;
+    bool sixStands = false;  // only where the wing has a sixth stand
   };
   const Case cases[] = {
       {"Zones/Fuel", "Fuel/Site/GetGroup/Get"},     {"Zones/Fuel", "Fuel/Site/PutGroup/Put"},
@@ -60,17 +61,32 @@ TEST_F(GameCamera, each_pads_site_is_in_view_from_the_pad) {
       {"Zones/Departure", "Planes/Departure"},       {"Zones/Manager", "Shops/Manager"},
       {"Zones/HR", "Shops/HR"},                      {"Planes/PlaneZones/AddPlane1", "Planes/StandSlots/Slot1"},
       {"Planes/PlaneZones/AddPlane2", "Planes/StandSlots/Slot2"},
+      {"Planes/PlaneZones/AddPlane3", "Planes/StandSlots/Slot3"},
+      {"Planes/PlaneZones/AddPlane4", "Planes/StandSlots/Slot4"},
+      {"Planes/PlaneZones/AddPlane5", "Planes/StandSlots/Slot5", true},
   };
-  for (int w = 0; w < 3; ++w)
-    for (const auto& c : cases) {
-      const std::string wing = "Airport/Wing" + std::to_string(w) + "/";
-      SCOPED_TRACE(wing + c.pad);
-      engine::GameObject* pad = level().find(wing + c.pad);
-      engine::GameObject* site = level().find(wing + c.site);
-      ASSERT_TRUE(pad && site);
-      standAt(pad->position());
-      EXPECT_TRUE(EdgePointer::InView(camera(), site->position(), screen)) << c.site;
+  for (const char* saved : {"", "Level3"}) {
+    SCOPED_TRACE(*saved ? saved : "Level1");
+    const bool sixStands = *saved != 0;
+    if (sixStands) {
+      world.reset();  // its store is not written over the saved state
+      ASSERT_TRUE(test_support::startFromSavedState(saved, "airport3", data));
     }
+    startBuilt(true);
+    steps(2);
+    const glm::vec2 screen = world->screenSize();
+    for (int w = 0; w < 3; ++w)
+      for (const auto& c : cases) {
+        if (c.sixStands && !sixStands) continue;
+        const std::string wing = "Airport/Wing" + std::to_string(w) + "/";
+        SCOPED_TRACE(wing + c.pad);
+        engine::GameObject* pad = level().find(wing + c.pad);
+        engine::GameObject* site = level().find(wing + c.site);
+        ASSERT_TRUE(pad && site);
+        standAt(pad->position());
+        EXPECT_TRUE(EdgePointer::InView(camera(), site->position(), screen)) << c.site;
+      }
+  }
 }
 
 // What must read on a phone (540x960): every plane's passenger count from the wing's centre and
