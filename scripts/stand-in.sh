@@ -15,6 +15,8 @@
 #                     the cores outside the game's (on the game's with --two-cores), stopped
 #                     after. Without it the command uses $DISPLAY as it is; that X server
 #                     should then run outside the game's cores.
+#   STAND_IN_X_CORES  the cores of that Xvfb (default: those outside the game's; with
+#                     --two-cores the game's), e.g. 8 to keep it off cores others build on
 #
 # Example: STAND_IN_DISPLAY=:17 scripts/stand-in.sh build/release/airport \
 #            --scene resources/scenes/wing.json --screen 720x1280 --frames 300 --mute \
@@ -27,7 +29,7 @@ if [ "${1:-}" = "--two-cores" ]; then
   shift
 fi
 if [ $# -eq 0 ]; then
-  sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 
@@ -70,7 +72,20 @@ if [ -n "${STAND_IN_DISPLAY:-}" ]; then
     :[0-9]*) ;;
     *) echo "stand-in: STAND_IN_DISPLAY must be a display number as :17, got \"$STAND_IN_DISPLAY\"" >&2; exit 2 ;;
   esac
-  if [ "$two_cores" = 1 ] || [ -z "$others" ]; then xcores="$cores"; else xcores="$others"; fi
+  if [ -n "${STAND_IN_X_CORES:-}" ]; then
+    xcores="$STAND_IN_X_CORES"
+    xlist=$(expand "$xcores")
+    for c in $xlist; do
+      if ! echo "$all" | grep -qx "$c"; then
+        echo "stand-in: core $c of STAND_IN_X_CORES is not online here (online: $online)" >&2
+        exit 2
+      fi
+    done
+  elif [ "$two_cores" = 1 ] || [ -z "$others" ]; then
+    xcores="$cores"
+  else
+    xcores="$others"
+  fi
   trap stop_xvfb EXIT INT TERM
   taskset -c "$xcores" Xvfb "$STAND_IN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!

@@ -5,20 +5,33 @@
 
 namespace render {
 
-bool isGround(const MeshInstance& m, const ModelBounds* bounds) {
-  if (m.renderer->castShadows) return false;
+namespace {
+
+// How thick a mesh is and where its top is, in world units.
+struct Extent {
+  float height, top;
+};
+
+Extent extentOf(const MeshInstance& m, const ModelBounds* bounds) {
   const glm::mat4& w = m.model;
   if (bounds) {
     // A model lying flat: its height under the object's vertical scale.
-    const float height = (bounds->top - bounds->bottom) * glm::length(glm::vec3(w[1]));
-    const float top = w[3].y + bounds->top * std::abs(w[1].y);
-    return height <= 0.2f && top > -0.05f && top < 0.06f;
+    return {(bounds->top - bounds->bottom) * glm::length(glm::vec3(w[1])), w[3].y + bounds->top * std::abs(w[1].y)};
   }
   const float up = m.renderer->shape == engine::Shape::Plane ? 0.0f : std::abs(w[1].y);
   const float halfHeight = 0.5f * (std::abs(w[0].y) + up + std::abs(w[2].y));
-  const float top = w[3].y + halfHeight;
-  return halfHeight <= 0.1f && top > -0.05f && top < 0.06f;
+  return {2.0f * halfHeight, w[3].y + halfHeight};
 }
+
+}  // namespace
+
+bool isGround(const MeshInstance& m, const ModelBounds* bounds) {
+  if (m.renderer->castShadows) return false;
+  const Extent e = extentOf(m, bounds);
+  return e.height <= 0.2f && e.top > -0.05f && e.top < 0.06f;
+}
+
+float groundTop(const MeshInstance& m, const ModelBounds* bounds) { return extentOf(m, bounds).top; }
 
 float curveRadius(const MeshInstance& m) {
   const glm::vec3 s(glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
@@ -79,11 +92,13 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
   auto& tex = frame.textures;
   auto& groundFlags = frame.groundFlags;
   auto& depth = frame.depth;
+  auto& tops = frame.groundTops;
   tex.assign(n, 0);
   frame.litMeshes.assign(n, 0);
   frame.shadowMeshes.assign(n, 0);
   groundFlags.assign(n, 0);
   depth.assign(n, 0.0f);
+  tops.assign(n, 0.0f);
   const Frustum camPlanes = frustumPlanes(frame.viewProj);
   const Frustum lightPlanes = frustumPlanes(frame.lightViewProj);
   const Frustum groundPlanes = frustumPlanes(frame.ground.viewProj);
@@ -116,6 +131,7 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
     const ModelBounds* bounds = model >= 0 ? &meshes.bounds(model) : nullptr;
     tex[i] = textureCache.get(m.renderer->material.texture, world, true);
     groundFlags[i] = isGround(m, bounds);
+    if (groundFlags[i]) tops[i] = groundTop(m, bounds);
     const float maxScale = std::max({glm::length(glm::vec3(m.model[0])), glm::length(glm::vec3(m.model[1])),
                                      glm::length(glm::vec3(m.model[2]))});
     const glm::vec3 c = bounds ? glm::vec3(m.model * glm::vec4(bounds->center, 1.0f)) : glm::vec3(m.model[3]);
@@ -181,10 +197,13 @@ void planFrame(const SceneView& scene, const engine::Camera& cam, int sunSize,
       return a < b;
     };
   };
-  // Objects before the ground, so the floor under them is never shaded.
+  // Objects before the ground, so the floor under them is never shaded, and the ground from
+  // its highest layer down (markings, then the apron, then the floor), so each layer shades
+  // only what the ones over it leave uncovered.
   const auto litKey = byKey(frame.litMeshes);
   const auto objectsFirst = [&](std::uint32_t a, std::uint32_t b) {
     if (groundFlags[a] != groundFlags[b]) return groundFlags[b] != 0;
+    if (groundFlags[a] && tops[a] != tops[b]) return tops[a] > tops[b];
     return litKey(a, b);
   };
   std::sort(opaque.begin(), opaque.end(), objectsFirst);

@@ -67,6 +67,7 @@ struct Frame {
   std::vector<std::string> missingModels;    // named by a renderer but not loaded, said once each
   std::vector<std::uint8_t> groundFlags;
   std::vector<float> depth;
+  std::vector<float> groundTops;  // of the ground's meshes: where their top is
   std::vector<std::uint32_t> opaqueIndices, transparentIndices, onTopIndices;
   std::vector<std::uint32_t> casterIndices[2][2];  // by [moving][contact]
 };
@@ -78,6 +79,8 @@ constexpr float kContactReach = 0.7f;
 // Flat things lying on the floor that cast nothing (the floor itself, lane markings, pads):
 // they take their shadows from the ground map. A model's `bounds` tell its height.
 bool isGround(const MeshInstance& m, const ModelBounds* bounds = nullptr);
+// The height of the top of a mesh lying on the floor, in world units.
+float groundTop(const MeshInstance& m, const ModelBounds* bounds = nullptr);
 
 // The radius of the curves of `m` in world units (its sides, ends or rounded edges); 0 for a
 // shape without any.

@@ -1,6 +1,9 @@
 #include "render/renderer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "render/batches.h"
@@ -18,6 +21,49 @@
 #include "render/world_pass.h"
 
 namespace render {
+
+namespace {
+
+// AIRPORT_PASS_TIMES=1: each pass waits for the GPU to finish (glFinish) and its time is kept;
+// every 120 frames the medians go to stderr. For profiling only: the waits cost frames.
+struct PassTimer {
+  bool on = std::getenv("AIRPORT_PASS_TIMES") != nullptr;
+  std::chrono::steady_clock::time_point last;
+  std::vector<std::pair<const char*, std::vector<float>>> passes;
+  std::size_t at = 0;
+  int frames = 0;
+  void begin() {
+    if (!on) return;
+    gl::Finish();
+    last = std::chrono::steady_clock::now();
+    at = 0;
+  }
+  void mark(const char* name) {
+    if (!on) return;
+    gl::Finish();
+    const auto now = std::chrono::steady_clock::now();
+    if (at == passes.size()) passes.push_back({name, {}});
+    passes[at++].second.push_back(std::chrono::duration<float, std::milli>(now - last).count());
+    last = now;
+  }
+  void end() {
+    if (!on || ++frames % 120 != 0) return;
+    std::string line = "pass times (ms):";
+    float total = 0.0f;
+    for (auto& [name, times] : passes) {
+      std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+      const float m = times[times.size() / 2];
+      total += m;
+      char text[64];
+      std::snprintf(text, sizeof text, " %s %.2f", name, static_cast<double>(m));
+      line += text;
+      times.clear();
+    }
+    std::fprintf(stderr, "%s (sum %.2f)\n", line.c_str(), static_cast<double>(total));
+  }
+};
+
+}  // namespace
 
 struct Renderer::Impl {
   Impl(const std::filesystem::path& resources, bool desktopGl)
@@ -50,6 +96,7 @@ struct Renderer::Impl {
   bool leanShadows = false, leanUnavailable = false;
   std::chrono::steady_clock::time_point lastFrame;
   glm::ivec2 lastDrawable{0};
+  PassTimer timer;
   bool saidNoCamera = false, saidNoLight = false;  // each said once until it changes
 
   bool init(const std::filesystem::path& resourceDir, const std::filesystem::path& cacheDir, std::string* error) {
@@ -90,6 +137,7 @@ struct Renderer::Impl {
     stats = {};
     drawable = glm::max(drawable, glm::ivec2(1));
     watchFrameTime(world);
+    timer.begin();
     for (const std::string& problem : modelProblems) world.log().write("renderer: " + problem + "; not drawn");
     modelProblems.clear();
     gatherScene(world, poser, dt, scene);
@@ -106,6 +154,7 @@ struct Renderer::Impl {
     gl::DepthMask(GL_TRUE);
     gl::ClearColor(frame.clear.r, frame.clear.g, frame.clear.b, 1.0f);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    timer.mark("gather+clear");
 
     if (!cam && !saidNoCamera) world.log().write("renderer: no active camera in the scene; drawing only the canvases");
     saidNoCamera = !cam;
@@ -113,15 +162,20 @@ struct Renderer::Impl {
       if (!scene.light && !saidNoLight) world.log().write("renderer: no Light in the scene; lighting with a default sun");
       saidNoLight = !scene.light;
       planFrame(scene, *cam, shadows.sunSize(), textures, meshes, world, instances, frame, stats);
+      timer.mark("plan");
       shadows.draw(frame, instances, meshes, stats);
+      timer.mark("shadows");
       lit.draw(frame, scene.light, instances, meshes, textures, shadows.sunMap(), shadows.sunSize(),
                shadows.groundMap(), stats);
+      timer.mark("lit");
       particles.draw(frame, scene, painter, textures, world, stats);
       if (!scaled) labels.draw(frame, scene, *font, painter, textures, world, stats);
       lit.drawOnTop(frame, instances, meshes, textures, shadows.sunMap(), shadows.groundMap(), stats);
       gl::FrontFace(GL_CCW);
+      timer.mark("labels");
     }
     post.afterWorld(world, frame.target, drawable, quality);
+    timer.mark("upscale");
     if (cam && scaled) {
       // World text over the scaled-up world at the window's own resolution, so it stays sharp
       // however small the world is drawn. The window has no depth of the world: the labels go
@@ -130,7 +184,10 @@ struct Renderer::Impl {
       labels.draw(frame, scene, *font, painter, textures, world, stats);
     }
     hud.draw(world, *font, painter, textures, dt, stats);
+    timer.mark("hud");
     post.afterHud(world, frame.target, drawable, quality);
+    timer.mark("resolve");
+    timer.end();
   }
 };
 

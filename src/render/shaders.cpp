@@ -215,7 +215,7 @@ void main() {
 #endif
   vec3 albedo = base * base;  // to linear (gamma 2 is close enough and cheap)
 #ifdef GROUND
-  vec2 g = textureLod(uGroundMap, vShade, 1.0).rg;
+  vec2 g = texture(uGroundMap, vShade).rg;
   vec3 light = (vFill + uLightColor * (vSun.x * (1.0 - uShadowStrength * g.g))) * (1.0 - uContactStrength * g.r * vSun.y);
 #else
   vec3 light = mix(vShaded, vSunlit, sunVisibility());

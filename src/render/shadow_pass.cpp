@@ -30,24 +30,28 @@ bool depthTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
   return ok;
 }
 
-// The ground map: an RGBA8 texture with one half-size level below it, which is what the lit
-// pass reads, and a framebuffer on each level.
-bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo, gl::Framebuffer& half) {
-  texture = gl::Texture::make();
-  gl::BindTexture(GL_TEXTURE_2D, texture.get());
-  gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::TexImage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size / 2, size / 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+// The ground map: an RGBA8 texture, and a half-size one beside it, which is what the lit pass
+// reads, each with its framebuffer. The half-size map is a texture of its own rather than a
+// mipmap level: a plain bilinear lookup of a texture without levels is the cheapest there is on
+// a software GPU (there a lookup of a chosen level cost several times as much).
+bool groundTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo, gl::Texture& halfTexture,
+                  gl::Framebuffer& half) {
   bool ok = true;
   for (int level = 0; level < 2; ++level) {
+    gl::Texture& t = level == 0 ? texture : halfTexture;
     gl::Framebuffer& target = level == 0 ? fbo : half;
+    const int texels = size >> level;
+    t = gl::Texture::make();
+    gl::BindTexture(GL_TEXTURE_2D, t.get());
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texels, texels, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     target = gl::Framebuffer::make();
     gl::BindFramebuffer(GL_FRAMEBUFFER, target.get());
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), level);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.get(), 0);
     ok = ok && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -130,7 +134,7 @@ bool ShadowPass::init(bool desktop, std::string* error) {
     return false;
   }
   for (Target* t : {&stillGround_, &movingGround_}) {
-    if (!groundTarget(kGroundSize, t->texture, t->fbo, t->half)) {
+    if (!groundTarget(kGroundSize, t->texture, t->fbo, t->halfTexture, t->half)) {
       if (error) *error = "a colour framebuffer is not complete on this GPU";
       return false;
     }
@@ -163,7 +167,7 @@ void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const
   }
   if (frame.moving.sun.empty() && frame.moving.contact.empty()) {
     sun_ = stillSun_.texture.get();
-    ground_ = stillGround_.texture.get();
+    ground_ = stillGround_.halfTexture.get();
     movingMemo_ = {};  // the moving maps are out of date from here on
     lastSun_.clear();
     lastGround_.clear();
@@ -192,7 +196,7 @@ void ShadowPass::draw(const Frame& frame, const InstanceStream& instances, const
     lastGround_ = std::move(groundNow);
   }
   sun_ = movingSun_.texture.get();
-  ground_ = movingGround_.texture.get();
+  ground_ = movingGround_.halfTexture.get();
 }
 
 void ShadowPass::drawSun(const Target& target, bool clear, const std::vector<Batch>& casters, const Frame& frame,
@@ -213,7 +217,7 @@ void ShadowPass::drawSun(const Target& target, bool clear, const std::vector<Bat
 
 // What rests on the floor, seen from below (each point takes the strongest contact shade over
 // it), and every sun-shadow caster flattened onto the floor along the light. Its half-size
-// level is the soft version the lit pass reads.
+// copy is the soft version the lit pass reads.
 void ShadowPass::drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
                             const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats,
                             const TileMask* tiles) {

@@ -3,7 +3,7 @@
 // the four-tap filter softens. The ground map covers the same ground from straight above: for
 // every point of the floor how much it is shaded by what rests on it (contact, red) and by the
 // sun's shadows (green); flat things on the floor read both in one lookup of its half-size
-// level, which gives the soft edge. Each map is redrawn only when what it shows changed.
+// copy, which gives the soft edge. Each map is redrawn only when what it shows changed.
 #pragma once
 
 #include <string>
@@ -51,7 +51,9 @@ class ShadowPass {
   struct Target {
     gl::Texture texture;
     gl::Framebuffer fbo;
-    gl::Framebuffer half;  // the ground maps: their half-size level
+    // The ground maps: their half-size copy, the map the lit pass reads.
+    gl::Texture halfTexture;
+    gl::Framebuffer half;
   };
 
   // Which tiles of a map the moving casters cover, on a grid of kTiles x kTiles.
@@ -61,12 +63,12 @@ class ShadowPass {
   // Copies the tiles set in `tiles` (all of them when null) of one map of `size` texels into
   // another, in runs along each row, `scale` times smaller: the still map's tiles the moving
   // casters covered last frame or cover now into the moving map, or a ground map's tiles
-  // into its half-size level (filtered: each texel there the mean of four).
+  // into its half-size copy (filtered: each texel there the mean of four).
   static void copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what, int scale = 1);
 
   void drawSun(const Target& target, bool clear, const std::vector<Batch>& casters, const Frame& frame,
                const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
-  // Draws the casters into a ground map, then makes its half-size level again where `tiles`
+  // Draws the casters into a ground map, then makes its half-size copy again where `tiles`
   // say (everywhere when null).
   void drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
                   const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats, const TileMask* tiles);

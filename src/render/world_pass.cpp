@@ -93,7 +93,14 @@ void WorldPass::drawOnTop(const Frame& frame, const InstanceStream& instances, c
 void WorldPass::drawBatches(const std::vector<Batch>& batches, const InstanceStream& instances,
                             const MeshSet& meshes, const TextureCache& textures, FrameStats& stats) {
   GLuint bound = 0;
+  bool ground = false;
   for (const Batch& b : batches) {
+    if (b.ground != ground) {
+      // The ground comes from its highest layer down: a lower layer at the same depth (far
+      // off, where depth steps grow) stays under the one drawn over it.
+      ground = b.ground;
+      gl::DepthFunc(ground ? GL_LESS : GL_LEQUAL);
+    }
     const Pattern pattern = b.texture == textures.white() ? kPlain : b.texture == textures.tiles() ? kTiles : kTextured;
     const GLuint program = lit_[b.ground ? 1 : 0][pattern].id();
     if (program != bound) {
@@ -106,6 +113,7 @@ void WorldPass::drawBatches(const std::vector<Batch>& batches, const InstanceStr
     }
     drawBatch(meshes[b.mesh], instances, b, stats, stats.triangles);
   }
+  if (ground) gl::DepthFunc(GL_LEQUAL);
 }
 
 // Every variant takes the same set.
