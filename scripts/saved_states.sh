@@ -5,6 +5,7 @@
 # airport it starts on, unless a KEY is airportN: the start of level N's airport, as GO leaves it.
 #   scripts/saved_states.sh build/release/airport Level1 ori2,ori4,addPlane12 80
 #   scripts/saved_states.sh build/release/airport Level2 airport2 30 tests/data/saves/Level1/addPlane12
+#   scripts/saved_states.sh build/release/airport Level2 ori2,ori4,addPlane12,addPlane15 80 tests/data/saves/Level2/airport2
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 4 ]; then

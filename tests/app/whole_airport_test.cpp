@@ -264,12 +264,13 @@ INSTANTIATE_TEST_SUITE_P(Level1, WholeAirportByStretch,
 
 // The other two airports stretch by stretch, each from the start GO leaves it at (the saved
 // states airport2 and airport3, taken on from the last stretch of the airport before) to GO
-// again: every zone paid and every upgrade of every wing bought on the way.
+// again: every zone paid and every upgrade of every wing bought on the way. Seaside's wings have
+// a sixth stand each, so its last plane stand is addPlane15.
 INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
-                         ::testing::Values(Stretch{"wing0", "airport2", "ori2", 12.0, {"0"}, "Level2"},
-                                           Stretch{"wing1", "ori2", "ori4", 28.0, {"0", "1"}, "Level2"},
-                                           Stretch{"wing2", "ori4", "addPlane12", 32.0, {"0", "1", "2"}, "Level2"},
-                                           Stretch{"next_airport", "addPlane12", "", 32.0, {"0", "1", "2"}, "Level2", "Level3"}),
+                         ::testing::Values(Stretch{"wing0", "airport2", "ori2", 14.0, {"0"}, "Level2"},
+                                           Stretch{"wing1", "ori2", "ori4", 24.0, {"0", "1"}, "Level2"},
+                                           Stretch{"wing2", "ori4", "addPlane15", 50.0, {"0", "1", "2"}, "Level2"},
+                                           Stretch{"next_airport", "addPlane15", "", 12.0, {"0", "1", "2"}, "Level2", "Level3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Level3, WholeAirportByStretch,
                          ::testing::Values(Stretch{"wing0", "airport3", "ori2", 14.0, {"0"}, "Level3"},

@@ -47,8 +47,8 @@ TEST_F(GameCamera, the_players_chest_stands_in_the_lower_part_of_a_phone_screen)
   }
 }
 
-// Central from a fresh install, and Snowpeak (its wing mirrored, six stands in an arc) from the
-// start GO leaves it at.
+// Central from a fresh install; Seaside (its wing the other way round, six stands in a row) and
+// Snowpeak (its wing mirrored, six stands in an arc) from the start GO leaves each at.
 TEST_F(GameCamera, each_pads_site_is_in_view_from_the_pad) {
   struct Case {
     const char* pad;
@@ -65,12 +65,16 @@ TEST_F(GameCamera, each_pads_site_is_in_view_from_the_pad) {
       {"Planes/PlaneZones/AddPlane4", "Planes/StandSlots/Slot4"},
       {"Planes/PlaneZones/AddPlane5", "Planes/StandSlots/Slot5", true},
   };
-  for (const char* saved : {"", "Level3"}) {
-    SCOPED_TRACE(*saved ? saved : "Level1");
-    const bool sixStands = *saved != 0;
+  struct Start {
+    const char* level;  // the saved state's level; empty: a fresh install
+    const char* state;
+  };
+  for (const Start& start : {Start{"", ""}, Start{"Level2", "airport2"}, Start{"Level3", "airport3"}}) {
+    SCOPED_TRACE(*start.level ? start.level : "Level1");
+    const bool sixStands = *start.level != 0;
     if (sixStands) {
       world.reset();  // its store is not written over the saved state
-      ASSERT_TRUE(test_support::startFromSavedState(saved, "airport3", data));
+      ASSERT_TRUE(test_support::startFromSavedState(start.level, start.state, data));
     }
     startBuilt(true);
     steps(2);
