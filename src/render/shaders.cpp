@@ -282,7 +282,6 @@ out vec2 vLocal;
 out vec4 vColor;
 out vec4 vColor2;
 out vec4 vParams;
-out float vKind;
 
 void main() {
   vUv = aUv;
@@ -290,7 +289,6 @@ void main() {
   vColor = aColor;
   vColor2 = aColor2;
   vParams = aParams;
-  vKind = aExtra.x;
   gl_Position = uMatrix * vec4(aPosition, 1.0);
 }
 )";
@@ -301,7 +299,6 @@ in vec2 vLocal;
 in vec4 vColor;
 in vec4 vColor2;
 in vec4 vParams;
-in float vKind;
 
 uniform sampler2D uTexture;
 
@@ -334,60 +331,61 @@ float arrow(vec2 p, vec2 h) {
   return min(head, stem);
 }
 
+// KIND is the sprite kind this build draws (ui_draw.h: SpriteKind); RADIAL adds the radial fill.
+// One build per kind keeps each pixel's work to its own kind's.
 void main() {
-  int kind = int(vKind + 0.5);
   vec2 h = vParams.xy;
   vec2 p = vLocal;
   float r = min(h.x, h.y);
   vec4 color = vColor;
   float a = 1.0;
-  if (kind == 0) {
-    color *= texture(uTexture, vUv);
-  } else if (kind == 1) {
-    a = cover(roundRect(p, h, vParams.z));
-  } else if (kind == 2) {
-    a = cover(length(p) - r);
-  } else if (kind == 3) {
-    a = cover(abs(length(p) - (r - vParams.z)) - vParams.z);
-  } else if (kind == 4) {
-    // A gold coin: darker rim, a face lit from the top, an engraved inner ring and a glint.
-    float len = length(p);
-    a = cover(len - r);
-    float face = cover(len - r * 0.80);
-    float groove = cover(abs(len - r * 0.56) - r * 0.045);
-    vec3 gold = vColor.rgb;
-    vec3 rim = gold * vec3(0.80, 0.70, 0.52);
-    vec3 faceColor = gold * (1.02 + 0.14 * p.y / r);
-    faceColor = mix(faceColor, gold * vec3(0.86, 0.74, 0.55), groove * 0.8);
-    color.rgb = mix(rim, faceColor, face);
-    float glint = cover(length(p - vec2(-0.32, 0.34) * r) - r * 0.13);
-    color.rgb = mix(color.rgb, vec3(1.0, 0.98, 0.9), glint * 0.75);
-  } else if (kind == 5) {
-    a = cover(arrow(p, h));
-  } else if (kind == 7) {
-    // A soft glow: full in the middle, fading out to the rim.
-    float g = clamp(1.0 - length(p) / r, 0.0, 1.0);
-    a = g * g;
-  } else if (kind == 8) {
-    // A four-pointed sparkle.
-    vec2 q = abs(p) / r;
-    a = cover((min(q.x * 4.0 + q.y, q.x + q.y * 4.0) - 1.0) * r * 0.24);
-  } else {
-    float d = texture(uTexture, vUv).r;
-    float w = max(fwidth(d), 1e-4) * 0.75;
-    float fill = smoothstep(0.5 - w, 0.5 + w, d);
-    float edge = vParams.z;
-    float outline = smoothstep(edge - w, edge + w, d);
-    bool outlined = vColor2.a > 0.0;
-    color.rgb = outlined ? mix(vColor2.rgb, vColor.rgb, fill) : vColor.rgb;
-    color.a = outlined ? mix(outline * vColor2.a, vColor.a, fill) : fill * vColor.a;
-  }
-  if (vParams.w < 1.0) {
-    // Radial fill from the top, clockwise.
-    float angle = atan(p.x, p.y);
-    float t = (angle < 0.0 ? angle + kTau : angle) / kTau;
-    a *= cover((t - vParams.w) * kTau * max(length(p), 1e-3));
-  }
+#if KIND == 0
+  color *= texture(uTexture, vUv);
+#elif KIND == 1
+  a = cover(roundRect(p, h, vParams.z));
+#elif KIND == 2
+  a = cover(length(p) - r);
+#elif KIND == 3
+  a = cover(abs(length(p) - (r - vParams.z)) - vParams.z);
+#elif KIND == 4
+  // A gold coin: darker rim, a face lit from the top, an engraved inner ring and a glint.
+  float len = length(p);
+  a = cover(len - r);
+  float face = cover(len - r * 0.80);
+  float groove = cover(abs(len - r * 0.56) - r * 0.045);
+  vec3 gold = vColor.rgb;
+  vec3 rim = gold * vec3(0.80, 0.70, 0.52);
+  vec3 faceColor = gold * (1.02 + 0.14 * p.y / r);
+  faceColor = mix(faceColor, gold * vec3(0.86, 0.74, 0.55), groove * 0.8);
+  color.rgb = mix(rim, faceColor, face);
+  float glint = cover(length(p - vec2(-0.32, 0.34) * r) - r * 0.13);
+  color.rgb = mix(color.rgb, vec3(1.0, 0.98, 0.9), glint * 0.75);
+#elif KIND == 5
+  a = cover(arrow(p, h));
+#elif KIND == 7
+  // A soft glow: full in the middle, fading out to the rim.
+  float g = clamp(1.0 - length(p) / r, 0.0, 1.0);
+  a = g * g;
+#elif KIND == 8
+  // A four-pointed sparkle.
+  vec2 q = abs(p) / r;
+  a = cover((min(q.x * 4.0 + q.y, q.x + q.y * 4.0) - 1.0) * r * 0.24);
+#else
+  float d = texture(uTexture, vUv).r;
+  float w = max(fwidth(d), 1e-4) * 0.75;
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  float edge = vParams.z;
+  float outline = smoothstep(edge - w, edge + w, d);
+  bool outlined = vColor2.a > 0.0;
+  color.rgb = outlined ? mix(vColor2.rgb, vColor.rgb, fill) : vColor.rgb;
+  color.a = outlined ? mix(outline * vColor2.a, vColor.a, fill) : fill * vColor.a;
+#endif
+#ifdef RADIAL
+  // Radial fill from the top, clockwise.
+  float angle = atan(p.x, p.y);
+  float t = (angle < 0.0 ? angle + kTau : angle) / kTau;
+  a *= cover((t - vParams.w) * kTau * max(length(p), 1e-3));
+#endif
   fragColor = vec4(color.rgb, color.a * a);
 }
 )";

@@ -267,11 +267,20 @@ void UiDrawList::clear() {
   batches.clear();
 }
 
+int UiVariant::of(const UiVertex& v) {
+  const int kind = static_cast<int>(v.extra.x + 0.5f);
+  const int known = kind >= 0 && kind < kKinds ? kind : static_cast<int>(SpriteKind::Text);
+  // Text never fills radially (its w is 2, as on every sprite drawn whole).
+  const bool radial = known != static_cast<int>(SpriteKind::Text) && v.params.w < 1.0f;
+  return known * 2 + (radial ? 1 : 0);
+}
+
 void UiDrawList::quad(const std::string& texture, const UiVertex (&corners)[4]) {
   const auto base = static_cast<std::uint32_t>(vertices.size());
   vertices.insert(vertices.end(), std::begin(corners), std::end(corners));
-  if (batches.empty() || batches.back().texture != texture) {
-    batches.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0});
+  const int variant = UiVariant::of(corners[0]);
+  if (batches.empty() || batches.back().texture != texture || batches.back().variant != variant) {
+    batches.push_back({texture, static_cast<std::uint32_t>(indices.size()), 0, variant});
   }
   indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   batches.back().indexCount += 6;

@@ -34,10 +34,22 @@ struct UiVertex {
   glm::vec2 extra{0.0f};   // sprite kind, unused
 };
 
+// Which build of the UI program draws a quad: one per sprite kind, with or without the radial
+// fill. A GPU that runs a shader's branches side by side (as a software one does) pays for
+// every kind's code on every pixel of a program that holds them all.
+struct UiVariant {
+  static constexpr int kKinds = 9;  // SpriteKind's values; anything else draws as text
+  static constexpr int kCount = kKinds * 2;
+  static int of(const UiVertex& v);
+  static SpriteKind kind(int variant) { return static_cast<SpriteKind>(variant / 2); }
+  static bool radial(int variant) { return variant % 2 != 0; }
+};
+
 struct UiBatch {
   std::string texture;  // "" white, "@font" the font atlas, else a texture name
   std::uint32_t firstIndex = 0;
   std::uint32_t indexCount = 0;
+  int variant = 0;  // UiVariant::of its quads
 };
 
 struct UiDrawList {

@@ -6,12 +6,33 @@
 
 namespace render {
 
+gl::Program* UiPainter::program(int variant, engine::World* world, std::string* why) {
+  gl::Program& p = programs_[variant];
+  if (p || failed_[variant]) return p ? &p : nullptr;
+  const std::string defines = "#define KIND " + std::to_string(static_cast<int>(UiVariant::kind(variant))) + "\n" +
+                              (UiVariant::radial(variant) ? "#define RADIAL\n" : "");
+  std::string error;
+  p = gl::Program(gl::buildProgram(shaders::kUiVertex, shaders::kUiFragment, desktop_, &error, defines.c_str()));
+  if (p) {
+    gl::UseProgram(p.id());
+    gl::Uniform1i(p.at("uTexture"), 0);
+    return &p;
+  }
+  failed_[variant] = true;
+  error = "ui program (" + defines + "): " + error;
+  if (world) world->log().write("renderer: " + error + "; what it draws is left out");
+  if (why) *why = error;
+  return nullptr;
+}
+
 bool UiPainter::init(const Font& font, bool desktop, std::string* error) {
+  desktop_ = desktop;
   std::string why;
-  program_ = gl::Program(gl::buildProgram(shaders::kUiVertex, shaders::kUiFragment, desktop, &why));
-  if (!program_) {
-    if (error) *error = "ui program: " + why;
-    return false;
+  for (const SpriteKind kind : {SpriteKind::Text, SpriteKind::Texture}) {
+    if (!program(static_cast<int>(kind) * 2, nullptr, &why)) {
+      if (error) *error = why;
+      return false;
+    }
   }
   vao_ = gl::VertexArray::make();
   vertices_ = gl::Buffer::make();
@@ -48,9 +69,6 @@ bool UiPainter::init(const Font& font, bool desktop, std::string* error) {
 void UiPainter::draw(const UiDrawList& list, const glm::mat4& matrix, TextureCache& textures, engine::World& world,
                      FrameStats& stats) {
   if (list.indices.empty()) return;
-  gl::UseProgram(program_.id());
-  gl::UniformMatrix4fv(program_.at("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
-  gl::Uniform1i(program_.at("uTexture"), 0);
   gl::BindVertexArray(vao_.get());
   gl::BindBuffer(GL_ARRAY_BUFFER, vertices_.get());
   gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)),
@@ -59,7 +77,15 @@ void UiPainter::draw(const UiDrawList& list, const glm::mat4& matrix, TextureCac
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)),
                  list.indices.data(), GL_STREAM_DRAW);
   gl::ActiveTexture(GL_TEXTURE0);
+  gl::Program* bound = nullptr;
   for (const UiBatch& b : list.batches) {
+    gl::Program* p = program(b.variant, &world);
+    if (!p) continue;
+    if (p != bound) {
+      gl::UseProgram(p->id());
+      gl::UniformMatrix4fv(p->at("uMatrix"), 1, GL_FALSE, glm::value_ptr(matrix));
+      bound = p;
+    }
     const GLuint tex = b.texture == "@font" ? font_.get() : textures.get(b.texture, world, false);
     gl::BindTexture(GL_TEXTURE_2D, tex);
     gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,

@@ -266,3 +266,66 @@ TEST_F(RenderUi, a_world_image_that_does_not_face_the_camera_lies_in_its_objects
   EXPECT_NEAR(nearZ, 4 - 0.8f, 1e-4f);
   EXPECT_NEAR(farZ - nearZ, 0.4f, 1e-4f);
 }
+
+// Each batch is drawn by the build of the UI program for its sprite kind (with or without the
+// radial fill): quads of one kind in a row share a batch, and a change of kind starts one.
+TEST_F(RenderUi, batches_split_where_the_sprite_kind_or_the_radial_fill_changes) {
+  auto& c = canvas("Canvas");
+  image(c, "A", "rounded", {100, 50});
+  image(c, "B", "rounded", {100, 50});
+  image(c, "Coin", "coin", {40, 40});
+  for (const char* name : {"Timer1", "Timer2"}) {
+    auto& img = *image(c, name, "circle", {60, 60}).getComponent<engine::Image>();
+    img.fillMethod = engine::FillMethod::Radial;
+    img.fillAmount = 0.5f;
+  }
+  auto& label = world.createObject("Label", &c);
+  label.addComponent<engine::UiRect>().size = {300, 60};
+  label.addComponent<engine::Text>().text = "12";
+  image(c, "Last", "rounded", {100, 50});
+  const auto list = build();
+  using render::SpriteKind;
+  const struct {
+    const char* texture;
+    SpriteKind kind;
+    bool radial;
+    std::uint32_t quads;
+  } expected[] = {
+      {"", SpriteKind::Rounded, false, 2}, {"", SpriteKind::Coin, false, 1}, {"", SpriteKind::Circle, true, 2},
+      {"@font", SpriteKind::Text, false, 2}, {"", SpriteKind::Rounded, false, 1},
+  };
+  ASSERT_EQ(list.batches.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& b = list.batches[i];
+    EXPECT_EQ(b.texture, expected[i].texture) << i;
+    EXPECT_EQ(render::UiVariant::kind(b.variant), expected[i].kind) << i;
+    EXPECT_EQ(render::UiVariant::radial(b.variant), expected[i].radial) << i;
+    EXPECT_EQ(b.indexCount / 6, expected[i].quads) << i;
+    // Every quad of the batch is of its variant.
+    for (std::uint32_t q = b.firstIndex; q < b.firstIndex + b.indexCount; q += 6) {
+      EXPECT_EQ(render::UiVariant::of(list.vertices[list.indices[q]]), b.variant) << i;
+    }
+  }
+}
+
+TEST(UiVariant, an_unknown_kind_draws_as_text_and_text_never_fills_radially) {
+  render::UiVertex v;
+  const struct {
+    float kind, fill;
+    render::SpriteKind drawnAs;
+    bool radial;
+  } cases[] = {
+      {0, 2, render::SpriteKind::Texture, false}, {0, 0.3f, render::SpriteKind::Texture, true},
+      {8, 2, render::SpriteKind::Star, false},    {6, 0.3f, render::SpriteKind::Text, false},
+      {42, 0.3f, render::SpriteKind::Text, false}, {-3, 2, render::SpriteKind::Text, false},
+  };
+  for (const auto& c : cases) {
+    v.extra.x = c.kind;
+    v.params.w = c.fill;
+    const int variant = render::UiVariant::of(v);
+    EXPECT_GE(variant, 0);
+    EXPECT_LT(variant, render::UiVariant::kCount);
+    EXPECT_EQ(render::UiVariant::kind(variant), c.drawnAs) << c.kind;
+    EXPECT_EQ(render::UiVariant::radial(variant), c.radial) << c.kind;
+  }
+}
