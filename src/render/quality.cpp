@@ -85,10 +85,24 @@ std::optional<std::string> QualityGovernor::change(float median) {
       return std::nullopt;
     case Level::Scaled: {
       count(median <= kLowGoal * kRecover && step_ > 0 ? 1 : median > kLowGoal && step_ < kScaleSteps ? -1 : 0);
-      if (streak_ <= -kRunsToChange || streak_ >= kRunsToChange) {
+      const bool farOver = streak_ < 0 && median > kLowGoal * kFarOver;
+      if (streak_ <= -kRunsToChange || streak_ >= kRunsToChange || farOver) {
         const bool lower = streak_ < 0;
         const std::string at = " at low (" + percent(scale()) + ")";
-        step_ += lower ? 1 : -1;
+        if (lower) {
+          // As many steps as frames that shrank with the world's pixels would need: the fewest
+          // that could hold the goal, at least one.
+          const float now = scale();
+          int steps = 1;
+          while (step_ + steps < kScaleSteps) {
+            const float next = kTopScale - static_cast<float>(step_ + steps) * kScaleStep;
+            if (median * (next * next) / (now * now) <= kLowGoal) break;
+            ++steps;
+          }
+          step_ += steps;
+        } else {
+          step_ -= 1;
+        }
         changed();
         return took + at + (lower ? ", over its " : ", well within its ") + ms(kLowGoal) +
                " ms goal; the world drawn at " + percent(scale()) + " resolution";

@@ -23,7 +23,10 @@ enum class Level { Scaled, Plain, Multisampled };
 // a row past its line: plain runs within kTryHigh try multisampling, which stays while its runs
 // hold high's goal and is given up for good the first time one does not; plain runs over
 // medium's goal scale the world down for good. A scaled world (auto or Low) lowers its scale
-// a step while runs stay over low's goal and raises it again when they come well under it.
+// while runs stay over low's goal and raises it a step again when they come well under it. A
+// run far over the goal (kFarOver) lowers it at once, and by as many steps as its excess asks
+// when frames are taken to shrink with the world's pixels (which they never do faster), so a
+// slow phone reaches the scale it can hold within a few runs rather than one step each two.
 // Between the lines nothing changes, so frames near one of them settle the same way each time.
 // Every change says in the log what it measured and what it chose. Medium and High stay as set.
 class QualityGovernor {
@@ -36,6 +39,8 @@ class QualityGovernor {
   static constexpr float kTryHigh = 1.0f / 90.0f;
   // A scaled world comes back up a step when runs take at most this share of low's goal.
   static constexpr float kRecover = 0.8f;
+  // A scaled run this far over low's goal lowers the scale without waiting for a second run.
+  static constexpr float kFarOver = 1.15f;
   static constexpr float kTopScale = 0.75f, kScaleStep = 0.05f;
   static constexpr int kScaleSteps = 3;  // down to 0.6
 

@@ -52,9 +52,14 @@ TEST(RenderQuality, auto_follows_the_measured_frame_time) {
       {"quick, high too dear, then the airport grows", {10, 10, 30, 13, 27, 27}, Level::Scaled, 0.75f},
       {"low for good, however quick later", {20, 20, 5, 5, 5, 5}, Level::Scaled, 0.75f},
       {"slow at low: the scale steps down to 0.6 and no further",
-       {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, Level::Scaled, 0.6f},
-      {"frames recover: the scale comes back a step", {20, 20, 20, 20, 20, 20, 12, 12}, Level::Scaled, 0.7f},
-      {"between low's two lines the scale stays", {20, 20, 20, 20, 15, 15, 15, 15}, Level::Scaled, 0.7f},
+       {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18}, Level::Scaled, 0.6f},
+      {"frames recover: the scale comes back a step", {18, 18, 18, 18, 18, 18, 12, 12}, Level::Scaled, 0.7f},
+      {"between low's two lines the scale stays", {18, 18, 18, 18, 15, 15, 15, 15}, Level::Scaled, 0.7f},
+      {"one run just over low's goal changes nothing", {20, 20, 18, 15, 18}, Level::Scaled, 0.75f},
+      {"a run far over low's goal lowers the scale at once, as far as the pixels it would save",
+       {20, 20, 20}, Level::Scaled, 0.65f},
+      {"far enough over: straight to 0.6", {20, 20, 30}, Level::Scaled, 0.6f},
+      {"far over at 0.6: nothing lower", {20, 20, 30, 30, 30}, Level::Scaled, 0.6f},
   };
   for (const Case& c : cases) {
     render::QualityGovernor governor;
@@ -91,6 +96,9 @@ TEST(RenderQuality, a_change_waits_for_a_whole_run_and_says_why) {
   feed(governor, kRun, 10.0f);
   EXPECT_EQ(feed(governor, 30, 10.0f), std::vector<std::string>{"renderer: frames take 10.0 ms at low (70%), well within its "
                                                                 "16.7 ms goal; the world drawn at 75% resolution"});
+  // Far over: one run is enough, and the scale goes down as far as the excess asks.
+  EXPECT_EQ(feed(governor, kRun, 30.0f), std::vector<std::string>{"renderer: frames take 30.0 ms at low (75%), over its 16.7 "
+                                                                  "ms goal; the world drawn at 60% resolution"});
 }
 
 TEST(RenderQuality, medium_and_high_stay_as_set_low_moves_only_its_scale_and_a_gpu_without_multisampling_is_plain) {
@@ -102,7 +110,7 @@ TEST(RenderQuality, medium_and_high_stay_as_set_low_moves_only_its_scale_and_a_g
   }
   render::QualityGovernor low(Quality::Low);
   EXPECT_NEAR(low.scale(), 0.75f, 1e-4);
-  feedRuns(low, {30, 30, 30, 30});
+  feedRuns(low, {18, 18, 18, 18});
   EXPECT_EQ(low.level(), Level::Scaled);
   EXPECT_NEAR(low.scale(), 0.65f, 1e-4);
   feedRuns(low, {5, 5, 5, 5, 5, 5});
