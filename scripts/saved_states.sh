@@ -6,6 +6,8 @@
 #   scripts/saved_states.sh build/release/airport Level1 ori2,ori4,addPlane12 80
 #   scripts/saved_states.sh build/release/airport Level2 airport2 30 tests/data/saves/Level1/addPlane12
 #   scripts/saved_states.sh build/release/airport Level2 ori2,ori4,addPlane12,addPlane15 80 tests/data/saves/Level2/airport2
+#   scripts/saved_states.sh build/release/airport Level3 airport3 40 tests/data/saves/Level2/addPlane15
+#   scripts/saved_states.sh build/release/airport Level3 ori2,ori4,addPlane12 110 tests/data/saves/Level3/airport3
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 4 ]; then

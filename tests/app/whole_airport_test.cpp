@@ -265,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Level1, WholeAirportByStretch,
 // The other two airports stretch by stretch, each from the start GO leaves it at (the saved
 // states airport2 and airport3, taken on from the last stretch of the airport before) to GO
 // again: every zone paid and every upgrade of every wing bought on the way. Seaside's wings have
-// a sixth stand each, so its last plane stand is addPlane15.
+// a sixth stand each, so its last plane stand is addPlane15; Snowpeak's wing 2 builds its sixth
+// stand (addPlane15) after addPlane12 and the way on after that, so its stretches split at
+// addPlane12 into two of about the same length.
 INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
                          ::testing::Values(Stretch{"wing0", "airport2", "ori2", 14.0, {"0"}, "Level2"},
                                            Stretch{"wing1", "ori2", "ori4", 24.0, {"0", "1"}, "Level2"},
@@ -273,10 +275,10 @@ INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
                                            Stretch{"next_airport", "addPlane15", "", 12.0, {"0", "1", "2"}, "Level2", "Level3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Level3, WholeAirportByStretch,
-                         ::testing::Values(Stretch{"wing0", "airport3", "ori2", 14.0, {"0"}, "Level3"},
-                                           Stretch{"wing1", "ori2", "ori4", 33.0, {"0", "1"}, "Level3"},
-                                           Stretch{"wing2", "ori4", "addPlane12", 45.0, {"0", "1", "2"}, "Level3"},
-                                           Stretch{"next_airport", "addPlane12", "", 33.0, {"0", "1", "2"}, "Level3", "Level2"}),
+                         ::testing::Values(Stretch{"wing0", "airport3", "ori2", 16.0, {"0"}, "Level3"},
+                                           Stretch{"wing1", "ori2", "ori4", 32.0, {"0", "1"}, "Level3"},
+                                           Stretch{"wing2", "ori4", "addPlane12", 31.0, {"0", "1", "2"}, "Level3"},
+                                           Stretch{"next_airport", "addPlane12", "", 24.0, {"0", "1", "2"}, "Level3", "Level2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
