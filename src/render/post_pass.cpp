@@ -73,14 +73,17 @@ GLenum PostPass::colorFormat() {
   return windowFormat_;
 }
 
-// Copies the offscreen target into the window: a resolve, or a filtered scale-up.
+// Copies the offscreen target into the window: a resolve, or a scale-up, filtered unless the
+// quality has given that up. On a software rasteriser the scale-up is the per-pixel cost of a
+// texture read over the whole window (about 4.5 ms filtered, 3 ms unfiltered at 720x1280 on
+// two rasteriser threads), whatever the pass: a blit and a textured rectangle cost the same.
 void PostPass::present(engine::World& world, Offscreen& from, glm::ivec2 drawable, QualityGovernor& quality) {
   for (int i = 0; i < 8 && gl::GetError() != GL_NO_ERROR; ++i) {
   }
   gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from.fbo.get());
   gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl::BlitFramebuffer(0, 0, from.size.x, from.size.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
-                      from.size == drawable ? GL_NEAREST : GL_LINEAR);
+                      from.size == drawable || !quality.filtered() ? GL_NEAREST : GL_LINEAR);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (gl::GetError() != GL_NO_ERROR) {
     world.log().write("renderer: this GPU cannot copy an offscreen frame into the window; drawing without");

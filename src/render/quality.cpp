@@ -84,15 +84,16 @@ std::optional<std::string> QualityGovernor::change(float median) {
       }
       return std::nullopt;
     case Level::Scaled: {
-      count(median <= kLowGoal * kRecover && step_ > 0 ? 1 : median > kLowGoal && step_ < kScaleSteps ? -1 : 0);
+      count(median <= kLowGoal * kRecover && step_ > 0 ? 1 : median > kLowGoal && step_ < kUnfilteredStep ? -1 : 0);
       const bool farOver = streak_ < 0 && median > kLowGoal * kFarOver;
       if (streak_ <= -kRunsToChange || streak_ >= kRunsToChange || farOver) {
         const bool lower = streak_ < 0;
-        const std::string at = " at low (" + percent(scale()) + ")";
+        const std::string at = " at low (" + percent(scale()) + (filtered() ? "" : ", unfiltered") + ")";
         if (lower) {
           // As many steps as frames that shrank with the world's pixels would need: the fewest
           // that could hold the goal, at least one.
           const float now = scale();
+          // The unfiltered step is never jumped into: the lowest scale is measured first.
           int steps = 1;
           while (step_ + steps < kScaleSteps) {
             const float next = kTopScale - static_cast<float>(step_ + steps) * kScaleStep;
@@ -105,7 +106,8 @@ std::optional<std::string> QualityGovernor::change(float median) {
         }
         changed();
         return took + at + (lower ? ", over its " : ", well within its ") + ms(kLowGoal) +
-               " ms goal; the world drawn at " + percent(scale()) + " resolution";
+               " ms goal; the world drawn at " + percent(scale()) + " resolution" +
+               (filtered() ? "" : " and scaled up unfiltered");
       }
       return std::nullopt;
     }

@@ -2,6 +2,7 @@
 // Pure logic (no GL), so it is tested on its own.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ enum class Level { Scaled, Plain, Multisampled };
 // run far over the goal (kFarOver) lowers it at once, and by as many steps as its excess asks
 // when frames are taken to shrink with the world's pixels (which they never do faster), so a
 // slow phone reaches the scale it can hold within a few runs rather than one step each two.
+// Runs still over the goal at the lowest scale give up the scale-up's filtering, the step back
+// up from there takes it again.
 // Between the lines nothing changes, so frames near one of them settle the same way each time.
 // Every change says in the log what it measured and what it chose. Medium and High stay as set.
 class QualityGovernor {
@@ -43,13 +46,21 @@ class QualityGovernor {
   static constexpr float kFarOver = 1.15f;
   static constexpr float kTopScale = 0.75f, kScaleStep = 0.05f;
   static constexpr int kScaleSteps = 3;  // down to 0.6
+  // Past the lowest scale one economy is left: the scale-up without filtering, which costs a
+  // software rasteriser about a third less (one texel read a pixel in place of four) and looks
+  // a little rougher at the world's edges; world text and the HUD stay sharp.
+  static constexpr int kUnfilteredStep = kScaleSteps + 1;
 
   explicit QualityGovernor(Quality quality = Quality::Auto);
 
   Level level() const { return level_; }
   // The share of the window's resolution the world is drawn at: 1, or kTopScale down to
   // kTopScale - kScaleSteps * kScaleStep when scaled.
-  float scale() const { return level_ == Level::Scaled ? kTopScale - static_cast<float>(step_) * kScaleStep : 1.0f; }
+  float scale() const {
+    return level_ == Level::Scaled ? kTopScale - static_cast<float>(std::min(step_, kScaleSteps)) * kScaleStep : 1.0f;
+  }
+  // Whether the scaled world is scaled up filtered (false only past the lowest scale).
+  bool filtered() const { return level_ != Level::Scaled || step_ < kUnfilteredStep; }
   // Takes the time since the last frame. Returns a line for the log when the level or the
   // scale changed (or multisampling proved it holds its goal).
   std::optional<std::string> frame(float seconds);
@@ -61,7 +72,7 @@ class QualityGovernor {
 
   Quality quality_;
   Level level_;
-  int step_ = 0;  // scale steps below kTopScale
+  int step_ = 0;  // scale steps below kTopScale, then kUnfilteredStep
   bool multisampleRuledOut_ = false;
   bool saidHighHolds_ = false;
   int warmup_ = 0;

@@ -22,14 +22,15 @@ std::vector<std::string> feed(render::QualityGovernor& governor, int count, floa
 constexpr int kRun = 40;
 
 // Feeds one run of frames of each time in `runs`: 30 measured frames, after a warm-up at the
-// start and after each change of level or scale.
+// start and after each change of level, scale or filtering.
 void feedRuns(render::QualityGovernor& governor, const std::vector<float>& runs) {
   bool warm = false;
   for (float ms : runs) {
     const Level level = governor.level();
     const float scale = governor.scale();
+    const bool filtered = governor.filtered();
     feed(governor, warm ? 30 : kRun, ms);
-    warm = governor.level() == level && governor.scale() == scale;
+    warm = governor.level() == level && governor.scale() == scale && governor.filtered() == filtered;
   }
 }
 
@@ -41,6 +42,7 @@ TEST(RenderQuality, auto_follows_the_measured_frame_time) {
     std::vector<float> runs;  // the frame time of each run, in ms
     Level expected;
     float scale;
+    bool filtered = true;
   };
   const Case cases[] = {
       {"quick GPU: high, and it stays while it holds its goal", {8, 8, 19, 24}, Level::Multisampled, 1.0f},
@@ -51,15 +53,17 @@ TEST(RenderQuality, auto_follows_the_measured_frame_time) {
       {"frames either side of medium's goal settle at medium", {14, 16, 14, 16, 14}, Level::Plain, 1.0f},
       {"quick, high too dear, then the airport grows", {10, 10, 30, 13, 27, 27}, Level::Scaled, 0.75f},
       {"low for good, however quick later", {20, 20, 5, 5, 5, 5}, Level::Scaled, 0.75f},
-      {"slow at low: the scale steps down to 0.6 and no further",
-       {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18}, Level::Scaled, 0.6f},
+      {"slow at low: the scale steps down to 0.6, then the scale-up goes unfiltered, and no further",
+       {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 18}, Level::Scaled, 0.6f, false},
+      {"recovering from unfiltered: filtered again first", {18, 18, 18, 18, 18, 18, 18, 18, 18, 18, 12, 12},
+       Level::Scaled, 0.6f, true},
       {"frames recover: the scale comes back a step", {18, 18, 18, 18, 18, 18, 12, 12}, Level::Scaled, 0.7f},
       {"between low's two lines the scale stays", {18, 18, 18, 18, 15, 15, 15, 15}, Level::Scaled, 0.7f},
       {"one run just over low's goal changes nothing", {20, 20, 18, 15, 18}, Level::Scaled, 0.75f},
       {"a run far over low's goal lowers the scale at once, as far as the pixels it would save",
        {20, 20, 20}, Level::Scaled, 0.65f},
       {"far enough over: straight to 0.6", {20, 20, 30}, Level::Scaled, 0.6f},
-      {"far over at 0.6: nothing lower", {20, 20, 30, 30, 30}, Level::Scaled, 0.6f},
+      {"far over at 0.6: unfiltered, and nothing lower", {20, 20, 30, 30, 30}, Level::Scaled, 0.6f, false},
   };
   for (const Case& c : cases) {
     render::QualityGovernor governor;
@@ -67,6 +71,7 @@ TEST(RenderQuality, auto_follows_the_measured_frame_time) {
     feedRuns(governor, c.runs);
     EXPECT_EQ(governor.level(), c.expected) << c.what;
     EXPECT_NEAR(governor.scale(), c.scale, 1e-4) << c.what;
+    EXPECT_EQ(governor.filtered(), c.filtered) << c.what;
   }
 }
 
@@ -99,6 +104,14 @@ TEST(RenderQuality, a_change_waits_for_a_whole_run_and_says_why) {
   // Far over: one run is enough, and the scale goes down as far as the excess asks.
   EXPECT_EQ(feed(governor, kRun, 30.0f), std::vector<std::string>{"renderer: frames take 30.0 ms at low (75%), over its 16.7 "
                                                                   "ms goal; the world drawn at 60% resolution"});
+  EXPECT_EQ(feed(governor, kRun, 30.0f),
+            std::vector<std::string>{"renderer: frames take 30.0 ms at low (60%), over its 16.7 ms goal; the world drawn at "
+                                     "60% resolution and scaled up unfiltered"});
+  EXPECT_TRUE(feed(governor, kRun, 30.0f).empty());  // nothing further to give up
+  feed(governor, kRun, 10.0f);
+  EXPECT_EQ(feed(governor, 30, 10.0f),
+            std::vector<std::string>{"renderer: frames take 10.0 ms at low (60%, unfiltered), well within its 16.7 ms goal; "
+                                     "the world drawn at 60% resolution"});
 }
 
 TEST(RenderQuality, medium_and_high_stay_as_set_low_moves_only_its_scale_and_a_gpu_without_multisampling_is_plain) {
