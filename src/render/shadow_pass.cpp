@@ -1,5 +1,6 @@
 #include "render/shadow_pass.h"
 
+#include <functional>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "render/shaders.h"
@@ -7,6 +8,25 @@
 namespace render {
 
 namespace {
+
+// The ground map's half-size copy, drawn: rectangles of the half map (in its clip space, which is
+// the full map's too), each texel one bilinear tap at the corner of the four full-size texels it
+// covers, which is their mean.
+const char* const kHalfVertex = R"(
+layout(location = 0) in vec2 aPosition;
+out vec2 vUv;
+void main() {
+  vUv = aPosition * 0.5 + 0.5;
+  gl_Position = vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* const kHalfFragment = R"(
+in vec2 vUv;
+uniform sampler2D uFull;
+out vec4 fragColor;
+void main() { fragColor = texture(uFull, vUv); }
+)";
 
 // A depth texture for filtered compares (sampler2DShadow) and its framebuffer.
 bool depthTarget(int size, gl::Texture& texture, gl::Framebuffer& fbo) {
@@ -89,10 +109,7 @@ void ShadowPass::mark(const std::vector<glm::vec4>& areas, TileMask& mask) {
   }
 }
 
-void ShadowPass::copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what, int scale) {
-  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
-  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
-  const int tile = size / kTiles;
+void ShadowPass::runs(const TileMask* tiles, const std::function<void(glm::ivec4)>& run) {
   for (int y = 0; y < kTiles; ++y) {
     for (int x = 0; x < kTiles;) {
       const auto set = [&](int at) { return !tiles || (*tiles)[static_cast<std::size_t>(y * kTiles + at)]; };
@@ -102,13 +119,43 @@ void ShadowPass::copyTiles(GLuint from, GLuint to, int size, const TileMask* til
       }
       int end = x;
       while (end < kTiles && set(end)) ++end;
-      const int x0 = x * tile, x1 = end == kTiles ? size : end * tile;
-      const int y0 = y * tile, y1 = y == kTiles - 1 ? size : (y + 1) * tile;
-      gl::BlitFramebuffer(x0, y0, x1, y1, x0 / scale, y0 / scale, x1 / scale, y1 / scale, what,
-                          scale == 1 ? GL_NEAREST : GL_LINEAR);
+      run({x, y, end, y + 1});
       x = end;
     }
   }
+}
+
+void ShadowPass::copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what) {
+  gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+  const int tile = size / kTiles;
+  runs(tiles, [&](glm::ivec4 r) {
+    const int x0 = r.x * tile, x1 = r.z == kTiles ? size : r.z * tile;
+    const int y0 = r.y * tile, y1 = r.w == kTiles ? size : r.w * tile;
+    gl::BlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, what, GL_NEAREST);
+  });
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void ShadowPass::makeHalf(const Target& target, const TileMask* tiles) {
+  halfRects_.clear();
+  runs(tiles, [&](glm::ivec4 r) {
+    const glm::vec2 lo = glm::vec2(r.x, r.y) * (2.0f / kTiles) - 1.0f, hi = glm::vec2(r.z, r.w) * (2.0f / kTiles) - 1.0f;
+    halfRects_.insert(halfRects_.end(), {lo.x, lo.y, hi.x, lo.y, hi.x, hi.y, lo.x, lo.y, hi.x, hi.y, lo.x, hi.y});
+  });
+  if (halfRects_.empty()) return;
+  gl::BindFramebuffer(GL_FRAMEBUFFER, target.half.get());
+  gl::Viewport(0, 0, kGroundSize / 2, kGroundSize / 2);
+  gl::UseProgram(half_.id());
+  gl::ActiveTexture(GL_TEXTURE0);
+  gl::BindTexture(GL_TEXTURE_2D, target.texture.get());
+  gl::BindVertexArray(halfVao_.get());
+  gl::BindBuffer(GL_ARRAY_BUFFER, halfVertices_.get());
+  gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(halfRects_.size() * sizeof(float)), halfRects_.data(),
+                 GL_STREAM_DRAW);
+  gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(halfRects_.size() / 2));
+  gl::BindVertexArray(0);
+  gl::BindTexture(GL_TEXTURE_2D, 0);
   gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -121,14 +168,25 @@ bool ShadowPass::init(bool desktop, std::string* error) {
       {&depthOnly_, shaders::kShadowFragment, "", "shadow"},
       {&contact_, shaders::kGroundMapFragment, "#define CONTACT\n", "contact"},
       {&sunOnGround_, shaders::kGroundMapFragment, "#define SUN_ON_GROUND\n", "ground shadow"},
+      {&half_, kHalfFragment, "", "half ground map"},
   };
   for (const auto& p : programs) {
-    *p.program = gl::Program(gl::buildProgram(shaders::kShadowVertex, p.fragment, desktop, &why, p.defines));
+    const char* vertex = p.program == &half_ ? kHalfVertex : shaders::kShadowVertex;
+    *p.program = gl::Program(gl::buildProgram(vertex, p.fragment, desktop, &why, p.defines));
     if (!*p.program) {
       if (error) *error = std::string(p.name) + " program: " + why;
       return false;
     }
   }
+  gl::UseProgram(half_.id());
+  gl::Uniform1i(half_.at("uFull"), 0);
+  halfVao_ = gl::VertexArray::make();
+  halfVertices_ = gl::Buffer::make();
+  gl::BindVertexArray(halfVao_.get());
+  gl::BindBuffer(GL_ARRAY_BUFFER, halfVertices_.get());
+  gl::EnableVertexAttribArray(0);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  gl::BindVertexArray(0);
   if (!setSunSize(kSunSize)) {
     if (error) *error = "a depth-only framebuffer is not complete on this GPU";
     return false;
@@ -243,7 +301,7 @@ void ShadowPass::drawGround(const Target& target, bool clear, const Frame::Caste
   gl::BlendEquation(GL_FUNC_ADD);
   gl::Disable(GL_BLEND);
 
-  copyTiles(target.fbo.get(), target.half.get(), kGroundSize, tiles, GL_COLOR_BUFFER_BIT, 2);
+  makeHalf(target, tiles);
   gl::Enable(GL_DEPTH_TEST);
 }
 

@@ -6,6 +6,7 @@
 // copy, which gives the soft edge. Each map is redrawn only when what it shows changed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,11 +61,17 @@ class ShadowPass {
   static constexpr int kTiles = 16;
   using TileMask = std::vector<bool>;
   static void mark(const std::vector<glm::vec4>& areas, TileMask& mask);
+  // The runs of set tiles along each row of `tiles` (every row whole when null), as tile
+  // rectangles (x0, y0, x1, y1), x1 and y1 past the end.
+  static void runs(const TileMask* tiles, const std::function<void(glm::ivec4)>& run);
   // Copies the tiles set in `tiles` (all of them when null) of one map of `size` texels into
-  // another, in runs along each row, `scale` times smaller: the still map's tiles the moving
-  // casters covered last frame or cover now into the moving map, or a ground map's tiles
-  // into its half-size copy (filtered: each texel there the mean of four).
-  static void copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what, int scale = 1);
+  // another of the same size: the still map's tiles the moving casters covered last frame or
+  // cover now into the moving map.
+  static void copyTiles(GLuint from, GLuint to, int size, const TileMask* tiles, GLbitfield what);
+  // Makes the tiles set in `tiles` (all when null) of a ground map's half-size copy again, each
+  // texel the mean of four. Drawn, not blitted: a scaling blit cost several times as much on a
+  // software GPU.
+  void makeHalf(const Target& target, const TileMask* tiles);
 
   void drawSun(const Target& target, bool clear, const std::vector<Batch>& casters, const Frame& frame,
                const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats);
@@ -73,7 +80,10 @@ class ShadowPass {
   void drawGround(const Target& target, bool clear, const Frame::Casters& casters, const Frame& frame,
                   const InstanceStream& instances, const MeshSet& meshes, FrameStats& stats, const TileMask* tiles);
 
-  gl::Program depthOnly_, contact_, sunOnGround_;
+  gl::Program depthOnly_, contact_, sunOnGround_, half_;
+  gl::VertexArray halfVao_;
+  gl::Buffer halfVertices_;
+  std::vector<float> halfRects_;  // scratch: makeHalf's triangles
   // The maps of what keeps still, and the ones with what moves drawn over them.
   Target stillSun_, movingSun_, stillGround_, movingGround_;
   GLuint sun_ = 0, ground_ = 0;
