@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Level1, WholeAirportByStretch,
 INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
                          ::testing::Values(Stretch{"wing0", "airport2", "ori2", 14.0, {"0"}, "Level2"},
                                            Stretch{"wing1", "ori2", "ori4", 24.0, {"0", "1"}, "Level2"},
-                                           Stretch{"wing2", "ori4", "addPlane15", 50.0, {"0", "1", "2"}, "Level2"},
+                                           Stretch{"wing2", "ori4", "addPlane15", 46.0, {"0", "1", "2"}, "Level2"},
                                            Stretch{"next_airport", "addPlane15", "", 12.0, {"0", "1", "2"}, "Level2", "Level3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Level3, WholeAirportByStretch,
