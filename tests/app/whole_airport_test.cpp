@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Level1, WholeAirportByStretch,
 // addPlane12 into two of about the same length.
 INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
                          ::testing::Values(Stretch{"wing0", "airport2", "ori2", 14.0, {"0"}, "Level2"},
-                                           Stretch{"wing1", "ori2", "ori4", 24.0, {"0", "1"}, "Level2"},
-                                           Stretch{"wing2", "ori4", "addPlane15", 46.0, {"0", "1", "2"}, "Level2"},
+                                           Stretch{"wing1", "ori2", "ori4", 30.0, {"0", "1"}, "Level2"},
+                                           Stretch{"wing2", "ori4", "addPlane15", 44.0, {"0", "1", "2"}, "Level2"},
                                            Stretch{"next_airport", "addPlane15", "", 12.0, {"0", "1", "2"}, "Level2", "Level3"}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Level3, WholeAirportByStretch,

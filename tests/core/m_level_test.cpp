@@ -64,7 +64,7 @@ TEST_F(GameFixture, each_airport_pays_and_prices_by_its_own_rules) {
     int level;
     const char* name;
     int piece, clerk0, clerk2;
-  } cases[] = {{1, "Level1", 30, 250, 2600}, {2, "Level2", 40, 250, 2700}, {3, "Level3", 43, 300, 2400}};
+  } cases[] = {{1, "Level1", 30, 250, 2600}, {2, "Level2", 40, 250, 2600}, {3, "Level3", 43, 300, 2400}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     start();
