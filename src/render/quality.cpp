@@ -85,19 +85,21 @@ std::optional<std::string> QualityGovernor::change(float median) {
       return std::nullopt;
     case Level::Scaled: {
       count(median <= kLowGoal * kRecover && step_ > 0 ? 1 : median > kLowGoal && step_ < kUnfilteredStep ? -1 : 0);
-      const bool farOver = streak_ < 0 && median > kLowGoal * kFarOver;
-      if (streak_ <= -kRunsToChange || streak_ >= kRunsToChange || farOver) {
+      // The quickest run of a slow streak sizes the step: the first frames of a launch or of a
+      // new scale can be slow for reasons of their own (programs built as they are first used).
+      quickestSlow_ = streak_ == -1 ? median : std::min(quickestSlow_, median);
+      if (streak_ <= -kRunsToChange || streak_ >= kRunsToChange) {
         const bool lower = streak_ < 0;
         const std::string at = " at low (" + percent(scale()) + (filtered() ? "" : ", unfiltered") + ")";
         if (lower) {
           // As many steps as frames that shrank with the world's pixels would need: the fewest
           // that could hold the goal, at least one.
-          const float now = scale();
+          const float now = scale(), measured = quickestSlow_;
           // The unfiltered step is never jumped into: the lowest scale is measured first.
           int steps = 1;
           while (step_ + steps < kScaleSteps) {
             const float next = kTopScale - static_cast<float>(step_ + steps) * kScaleStep;
-            if (median * (next * next) / (now * now) <= kLowGoal) break;
+            if (measured * (next * next) / (now * now) <= kLowGoal) break;
             ++steps;
           }
           step_ += steps;

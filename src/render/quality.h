@@ -24,10 +24,10 @@ enum class Level { Scaled, Plain, Multisampled };
 // a row past its line: plain runs within kTryHigh try multisampling, which stays while its runs
 // hold high's goal and is given up for good the first time one does not; plain runs over
 // medium's goal scale the world down for good. A scaled world (auto or Low) lowers its scale
-// while runs stay over low's goal and raises it a step again when they come well under it. A
-// run far over the goal (kFarOver) lowers it at once, and by as many steps as its excess asks
-// when frames are taken to shrink with the world's pixels (which they never do faster), so a
-// slow phone reaches the scale it can hold within a few runs rather than one step each two.
+// while runs stay over low's goal and raises it a step again when they come well under it. Two
+// slow runs in a row lower it by as many steps as the quicker of them asks when frames are taken
+// to shrink with the world's pixels (which they never do faster), so a slow phone reaches the
+// scale it can hold within a few runs rather than one step each two.
 // Runs still over the goal at the lowest scale give up the scale-up's filtering, the step back
 // up from there takes it again.
 // Between the lines nothing changes, so frames near one of them settle the same way each time.
@@ -42,8 +42,6 @@ class QualityGovernor {
   static constexpr float kTryHigh = 1.0f / 90.0f;
   // A scaled world comes back up a step when runs take at most this share of low's goal.
   static constexpr float kRecover = 0.8f;
-  // A scaled run this far over low's goal lowers the scale without waiting for a second run.
-  static constexpr float kFarOver = 1.15f;
   static constexpr float kTopScale = 0.75f, kScaleStep = 0.05f;
   static constexpr int kScaleSteps = 3;  // down to 0.6
   // Past the lowest scale one economy is left: the scale-up without filtering, which costs a
@@ -77,6 +75,7 @@ class QualityGovernor {
   bool saidHighHolds_ = false;
   int warmup_ = 0;
   int streak_ = 0;  // runs in a row past a line: > 0 quick, < 0 slow
+  float quickestSlow_ = 0.0f;  // the lowest median of the scaled level's slow streak
   std::vector<float> run_;
 };
 

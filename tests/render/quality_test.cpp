@@ -60,10 +60,12 @@ TEST(RenderQuality, auto_follows_the_measured_frame_time) {
       {"frames recover: the scale comes back a step", {18, 18, 18, 18, 18, 18, 12, 12}, Level::Scaled, 0.7f},
       {"between low's two lines the scale stays", {18, 18, 18, 18, 15, 15, 15, 15}, Level::Scaled, 0.7f},
       {"one run just over low's goal changes nothing", {20, 20, 18, 15, 18}, Level::Scaled, 0.75f},
-      {"a run far over low's goal lowers the scale at once, as far as the pixels it would save",
-       {20, 20, 20}, Level::Scaled, 0.65f},
-      {"far enough over: straight to 0.6", {20, 20, 30}, Level::Scaled, 0.6f},
-      {"far over at 0.6: unfiltered, and nothing lower", {20, 20, 30, 30, 30}, Level::Scaled, 0.6f, false},
+      {"two runs far over low's goal lower the scale as far as the pixels it would save",
+       {20, 20, 20, 20}, Level::Scaled, 0.65f},
+      {"far enough over: straight to 0.6", {20, 20, 30, 30}, Level::Scaled, 0.6f},
+      {"the quicker of the two runs sizes the step", {20, 20, 20, 30}, Level::Scaled, 0.65f},
+      {"a slow start is not taken for slow frames", {20, 20, 40, 15, 15}, Level::Scaled, 0.75f},
+      {"far over at 0.6: unfiltered, and nothing lower", {20, 20, 30, 30, 30, 30, 30}, Level::Scaled, 0.6f, false},
   };
   for (const Case& c : cases) {
     render::QualityGovernor governor;
@@ -101,13 +103,15 @@ TEST(RenderQuality, a_change_waits_for_a_whole_run_and_says_why) {
   feed(governor, kRun, 10.0f);
   EXPECT_EQ(feed(governor, 30, 10.0f), std::vector<std::string>{"renderer: frames take 10.0 ms at low (70%), well within its "
                                                                 "16.7 ms goal; the world drawn at 75% resolution"});
-  // Far over: one run is enough, and the scale goes down as far as the excess asks.
-  EXPECT_EQ(feed(governor, kRun, 30.0f), std::vector<std::string>{"renderer: frames take 30.0 ms at low (75%), over its 16.7 "
-                                                                  "ms goal; the world drawn at 60% resolution"});
-  EXPECT_EQ(feed(governor, kRun, 30.0f),
+  // Far over: the scale goes down as far as the excess asks, then the filtering goes.
+  EXPECT_TRUE(feed(governor, kRun, 30.0f).empty());
+  EXPECT_EQ(feed(governor, 30, 30.0f), std::vector<std::string>{"renderer: frames take 30.0 ms at low (75%), over its 16.7 "
+                                                                "ms goal; the world drawn at 60% resolution"});
+  EXPECT_TRUE(feed(governor, kRun, 30.0f).empty());
+  EXPECT_EQ(feed(governor, 30, 30.0f),
             std::vector<std::string>{"renderer: frames take 30.0 ms at low (60%), over its 16.7 ms goal; the world drawn at "
                                      "60% resolution and scaled up unfiltered"});
-  EXPECT_TRUE(feed(governor, kRun, 30.0f).empty());  // nothing further to give up
+  EXPECT_TRUE(feed(governor, kRun + 60, 30.0f).empty());  // nothing further to give up
   feed(governor, kRun, 10.0f);
   EXPECT_EQ(feed(governor, 30, 10.0f),
             std::vector<std::string>{"renderer: frames take 10.0 ms at low (60%, unfiltered), well within its 16.7 ms goal; "
