@@ -21,6 +21,9 @@
 #include "platform/visual.h"
 #include "platform/world.h"
 #include "render/font.h"
+#include "render/gl.h"
+#include "render/post_pass.h"
+#include "render/quality.h"
 #include "render/scene.h"
 #include "render/ui_draw.h"
 
@@ -215,6 +218,54 @@ BENCHMARK(BM_RenderWindowFrame)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
+
+// Low's scale-up on its own, into a phone-sized window: a world's target finished, then the
+// scale-up until it is finished too (`glFinish` either side; its goal is 1.5 ms at 720x1280 on
+// the stand-in). At low's top scale, at its lowest, and at its lowest unfiltered.
+static void BM_ScaleUp(benchmark::State& state) {
+  if (!haveDisplay(state)) return;
+  engine::World world;
+  host::WindowOptions options;
+  options.size = kPhone;
+  options.vsync = false;
+  options.quality = render::Quality::Low;
+  std::string error;
+  auto window = host::Window::open(world, options, &error);
+  if (!window) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  // Slow frames take low's governor down to the wanted step.
+  render::QualityGovernor quality(render::Quality::Low);
+  const float scale = state.range(0) == 0 ? render::QualityGovernor::kTopScale : 0.6f;
+  const bool filtered = state.range(0) < 2;
+  for (int i = 0; i < 1000 && (quality.scale() > scale + 1e-3f || quality.filtered() != filtered); ++i)
+    quality.frame(0.1f);
+  const std::string version = reinterpret_cast<const char*>(render::gl::GetString(GL_VERSION));
+  render::PostPass post(version.find("OpenGL ES") == std::string::npos);
+  const glm::ivec2 drawable = window->drawableSize();
+  glm::ivec2 size{0};
+  const GLuint target = post.target(world, drawable, quality, size);
+  if (target == 0) {
+    state.SkipWithError("no offscreen target for the scaled world");
+    return;
+  }
+  for (auto _ : state) {
+    render::gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+    render::gl::Viewport(0, 0, size.x, size.y);
+    render::gl::ClearColor(0.4f, 0.6f, 0.8f, 1.0f);
+    render::gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    render::gl::Finish();
+    const auto start = Clock::now();
+    post.afterWorld(world, target, drawable, quality);
+    render::gl::Finish();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.SetLabel(std::to_string(size.x) + "x" + std::to_string(size.y) + " to " + std::to_string(drawable.x) + "x" +
+                 std::to_string(drawable.y) + (quality.filtered() ? ", filtered" : ", unfiltered"));
+}
+// 0: low's top scale, 1: its lowest, 2: its lowest unfiltered.
+BENCHMARK(BM_ScaleUp)->ArgNames({"step"})->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // From start to the first frame on screen: the world made and its scene loaded as the app does
 // it, the window and renderer opened with sound on, one frame drawn and presented. The time is
