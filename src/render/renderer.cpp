@@ -46,7 +46,7 @@ struct PassTimer {
     passes[at++].second.push_back(std::chrono::duration<float, std::milli>(now - last).count());
     last = now;
   }
-  void end() {
+  void end(const FrameStats& stats) {
     if (!on || ++frames % 120 != 0) return;
     std::string line = "pass times (ms):";
     float total = 0.0f;
@@ -59,7 +59,9 @@ struct PassTimer {
       line += text;
       times.clear();
     }
-    std::fprintf(stderr, "%s (sum %.2f)\n", line.c_str(), static_cast<double>(total));
+    std::fprintf(stderr, "%s (sum %.2f); last frame: %d draw calls, %d meshes, %d triangles lit, %d in shadow maps\n",
+                 line.c_str(), static_cast<double>(total), stats.drawCalls, stats.meshInstances, stats.triangles,
+                 stats.shadowTriangles);
   }
 };
 
@@ -187,7 +189,7 @@ struct Renderer::Impl {
     timer.mark("hud");
     post.afterHud(world, frame.target, drawable, quality);
     timer.mark("resolve");
-    timer.end();
+    timer.end(stats);
   }
 };
 
