@@ -277,8 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
 INSTANTIATE_TEST_SUITE_P(Level3, WholeAirportByStretch,
                          ::testing::Values(Stretch{"wing0", "airport3", "ori2", 16.0, {"0"}, "Level3"},
                                            Stretch{"wing1", "ori2", "ori4", 32.0, {"0", "1"}, "Level3"},
-                                           Stretch{"wing2", "ori4", "addPlane12", 31.0, {"0", "1", "2"}, "Level3"},
-                                           Stretch{"next_airport", "addPlane12", "", 24.0, {"0", "1", "2"}, "Level3", "Level2"}),
+                                           Stretch{"wing2", "ori4", "addPlane12", 32.0, {"0", "1", "2"}, "Level3"},
+                                           Stretch{"next_airport", "addPlane12", "", 21.0, {"0", "1", "2"}, "Level3", "Level2"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
