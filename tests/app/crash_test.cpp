@@ -157,7 +157,9 @@ TEST_F(Crash, the_books_stay_whole_in_every_flushed_state_through_a_chain_of_kil
   long long last = -1;
   std::string lastText;
   int states = 0;
-  for (int kill = 0; kill < 8; ++kill) {
+  // Eight kills, and more while too few states were seen: a slow machine (the sanitizers, two
+  // busy cores) starts each run later and flushes less often.
+  for (int kill = 0; kill < 8 || (states <= 20 && kill < 24); ++kill) {
     // One airport: GO leaves the old airport's coins behind by design.
     Child c = spawn({"--headless", "--autoplay", "--stay", "--minutes", "60", "--seed", std::to_string(kill + 1), "--report",
                      (scratch / "report.json").string(), "--data-dir", data.string()});
