@@ -268,8 +268,9 @@ void UiDrawList::clear() {
 }
 
 int UiVariant::of(const UiVertex& v) {
-  const int kind = static_cast<int>(v.extra.x + 0.5f);
-  const int known = kind >= 0 && kind < kKinds ? kind : static_cast<int>(SpriteKind::Text);
+  // Compared as a float first: a value out of int's range must not be converted.
+  const float k = v.extra.x + 0.5f;
+  const int known = k >= 0.0f && k < static_cast<float>(kKinds) ? static_cast<int>(k) : static_cast<int>(SpriteKind::Text);
   // Text never fills radially (its w is 2, as on every sprite drawn whole).
   const bool radial = known != static_cast<int>(SpriteKind::Text) && v.params.w < 1.0f;
   return known * 2 + (radial ? 1 : 0);

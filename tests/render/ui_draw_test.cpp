@@ -318,6 +318,7 @@ TEST(UiVariant, an_unknown_kind_draws_as_text_and_text_never_fills_radially) {
       {0, 2, render::SpriteKind::Texture, false}, {0, 0.3f, render::SpriteKind::Texture, true},
       {8, 2, render::SpriteKind::Star, false},    {6, 0.3f, render::SpriteKind::Text, false},
       {42, 0.3f, render::SpriteKind::Text, false}, {-3, 2, render::SpriteKind::Text, false},
+      {1e30f, 2, render::SpriteKind::Text, false}, {-1e30f, 2, render::SpriteKind::Text, false},
   };
   for (const auto& c : cases) {
     v.extra.x = c.kind;
