@@ -81,11 +81,12 @@ save payment '"Coin": 1000'
 shot payment 140 '{"frame": 20, "type": "keydown", "key": "W"}, {"frame": 20, "type": "keydown", "key": "A"},
   {"frame": 44, "type": "keyup", "key": "A"}, {"frame": 54, "type": "keyup", "key": "W"}'
 
-# Down and left from the wing's centre onto the Manager shop's pad (which stands once the
-# departure pad is paid, as the HR shop once the second plane is).
+# Down the lane from the wing's centre, between the two kiosks, then left onto the Manager
+# shop's pad in front of its kiosk (the shop stands once the departure pad is paid, as the HR
+# shop once the second plane is).
 save shop '"ori0": 0, "cus0": 0, "plane0": 0, "ori1": 0, "manager0": 0, "addPlane1": 0, "hr0": 0, "Coin": 4200'
-shot shop 260 '{"frame": 20, "type": "keydown", "key": "S"}, {"frame": 20, "type": "keydown", "key": "A"},
-  {"frame": 94, "type": "keyup", "key": "A"}, {"frame": 188, "type": "keyup", "key": "S"}' \
+shot shop 300 '{"frame": 20, "type": "keydown", "key": "S"}, {"frame": 166, "type": "keyup", "key": "S"},
+  {"frame": 166, "type": "keydown", "key": "A"}, {"frame": 218, "type": "keyup", "key": "A"}' \
   "$(shows HUD/Canvas/ShopPanel/Manager)"
 
 # An hour away with a hired clerk; Collect tapped (540x960 shows the 1080x1920 canvas at half).

@@ -17,6 +17,7 @@
 #include "passengers/checked_trigger.h"
 #include "passengers/only_money_get.h"
 #include "passengers/wait_checked.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "player/floor_area.h"
@@ -569,12 +570,25 @@ bool Autoplay::goOn(engine::InputFrame& out) {
 
 void Autoplay::walk(glm::vec3 to, engine::InputFrame& out) {
   const glm::vec2 screen = world_->screenSize();
-  const glm::vec3 d = flat(to) - playerAt();
+  const glm::vec3 me = playerAt();
+  // The way there round the set's blocks, asked for once per destination, and again when the
+  // walk has stalled for a second (something new stands in it).
+  const double now = world_->time();
+  if (glm::distance(me, stallAt_) > 0.2f) {
+    stallAt_ = me;
+    stallSince_ = now;
+  }
+  if (way_.empty() || glm::distance(wayTo_, flat(to)) > 0.3f || now - stallSince_ > 1.0) {
+    way_ = world_->navigation().route(me, flat(to));
+    wayTo_ = flat(to);
+    stallSince_ = now;
+  }
+  while (way_.size() > 1 && glm::distance(me, flat(way_.front())) < 0.35f) way_.erase(way_.begin());
+  const glm::vec3 d = flat(way_.front()) - me;
   if (glm::length(d) < 1e-4f) return;
   glm::vec3 dir = glm::normalize(d);
-  // Round what stands in the way (a wall, a bench, a board): the first turn off the straight way
+  // Round what the way does not know (the floor's edge): the first turn off the straight way
   // whose next steps are clear, turning to the same side until the straight way is clear again.
-  const glm::vec3 me = playerAt();
   const auto clear = [&](glm::vec3 v) {
     const glm::vec3 ahead = v * 0.3f;
     return glm::distance(game::FloorArea::Walk(me, ahead), me + ahead) < 1e-4f;

@@ -111,7 +111,11 @@ class Autoplay : public engine::InputSource {
   std::optional<Goal> goal_;
   double goalSince_ = 0.0;
   bool pressing_ = false;
-  int detourSide_ = 0;  // the side it turns to round a block: +1, -1, 0 while the way is clear
+  int detourSide_ = 0;  // the side it turns to off its way at the floor's edge: +1, -1, 0 while clear
+  std::vector<glm::vec3> way_;  // the corners still to pass round the set's blocks, then the destination
+  glm::vec3 wayTo_{0.0f};       // the destination the way was asked for
+  glm::vec3 stallAt_{0.0f};     // where the walk last made headway, and when
+  double stallSince_ = 0.0;
   glm::vec2 anchor_{0.0f};  // screen point where the current press began
   std::optional<glm::vec2> tap_;  // a button pressed last frame, released this frame
   double shopReadyAt_ = -1.0;     // when the open shop panel has slid in

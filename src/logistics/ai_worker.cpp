@@ -83,7 +83,7 @@ void AIWorker::Walk() {
   walkAnim.onUpdate([a] { if (a) a->setBool("WorkerMove", true); }).onComplete([a] {
     if (a) a->setBool("WorkerMove", false);
   });
-  walkMove = engine::tweenPosition(gameObject(), target, 5.0f).setEase(engine::Ease::Linear);
+  walkMove = engine::tweenWalk(gameObject(), target, 5.0f).setEase(engine::Ease::Linear);
   gameObject().lookAt(glm::vec3(target.x, gameObject().position().y, target.z));
 }
 

@@ -1,6 +1,7 @@
 // A hired fuel worker: shuttles between its fuel site's Get and Put stations for ever, each trip
-// a straight 5-second glide to a random point near the station. The stations do the handing
-// over; the worker keeps a small stack of its own (same slot rule as the player's, no haptics).
+// a 5-second glide to a random point near the station, round whatever stands between. The
+// stations do the handing over; the worker keeps a small stack of its own (same slot rule as the
+// player's, no haptics).
 // Placed in the level inactive at fuel site child 4 -> child 0; the conveyor switches it on.
 //
 // Layout: child 0 -> child 0 is the hand holder (its children the carried barrels, bottom

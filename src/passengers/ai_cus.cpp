@@ -51,7 +51,7 @@ void AICus::SetWalk(bool walking) {
 
 engine::Tween AICus::WalkTo(glm::vec3 target, float seconds, engine::Ease ease) {
   engine::Ref<AICus> self(this);
-  return engine::tweenPosition(gameObject(), target, seconds).setEase(ease).onComplete([self] {
+  return engine::tweenWalk(gameObject(), target, seconds).setEase(ease).onComplete([self] {
     if (self) self->SetWalk(false);
   });
 }
@@ -89,7 +89,7 @@ void AICus::Checked(engine::GameObject& planePos, std::array<glm::vec3, 3> path)
   engine::Ref<AICus> self(this);
   engine::Ref<engine::GameObject> exit(planePos);
   Face(planePos.position());
-  moveTweener = engine::tweenPosition(gameObject(), planePos.position(), 6.0f)
+  moveTweener = engine::tweenWalk(gameObject(), planePos.position(), 6.0f)
                     .setEase(engine::Ease::Linear)
                     .onComplete([self, exit] {
                       if (!self) return;
@@ -99,7 +99,7 @@ void AICus::Checked(engine::GameObject& planePos, std::array<glm::vec3, 3> path)
                         return;
                       }
                       self->Face(final->position());
-                      self->moveTweener = engine::tweenPosition(self->gameObject(), final->position(), 2.8f)
+                      self->moveTweener = engine::tweenWalk(self->gameObject(), final->position(), 2.8f)
                                               .setEase(engine::Ease::Linear)
                                               .onComplete([self] {
                                                 if (self) self->gameObject().setActive(false);

@@ -1,6 +1,7 @@
 // One passenger: walks from the bus to its queue position, steps up as the queue moves, offers
 // itself in its class's waiting slot once it stands at the front, and on check-in sends its bag
-// over the counter and back, shows a reaction, and walks off to the planes.
+// over the counter and back, shows a reaction, and walks off to the planes. Every walk goes round
+// the set's blocks on the way (engine::tweenWalk) and keeps its duration.
 //
 // Template layout: child 0 holds the model variants, all switched off; each has an Animator
 // (bools "CusWalk" and "Bag"); `bags` holds each variant's bag, in variant order.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/navigation.h"
 #include "platform/registry.h"
 #include "platform/world.h"
 
@@ -28,16 +29,20 @@ float wrapAngle(float a) {
 void NavAgent::setDestination(glm::vec3 target) {
   destination_ = target;
   hasPath_ = true;
+  way_ = world().navigation().route(gameObject().position(), target);
 }
 
 void NavAgent::resetPath() {
   hasPath_ = false;
+  way_.clear();
   velocity_ = glm::vec3(0.0f);
 }
 
 float NavAgent::remainingDistance() const {
-  if (!hasPath_) return 0.0f;
-  return glm::length(flat(destination_ - gameObject().position()));
+  if (!hasPath_ || way_.empty()) return 0.0f;
+  float left = glm::length(flat(way_.front() - gameObject().position()));
+  for (std::size_t i = 1; i < way_.size(); ++i) left += glm::length(flat(way_[i] - way_[i - 1]));
+  return left;
 }
 
 void NavAgent::onFrame() {
@@ -45,14 +50,27 @@ void NavAgent::onFrame() {
   const float dt = world().deltaTime();
   if (!hasPath_ || isStopped || dt <= 0.0f) return;
   GameObject& o = gameObject();
-  const glm::vec3 toGo = flat(destination_ - o.position());
-  const float dist = glm::length(toGo);
-  if (dist <= stoppingDistance || dist < 1e-6f) return;
+  const float left = remainingDistance();
+  if (left <= stoppingDistance || left < 1e-6f) return;
 
-  const glm::vec3 dir = toGo / dist;
-  const float step = std::min(std::max(speed, 0.0f) * dt, dist);
-  o.translate(dir * step);
-  velocity_ = dir * (step / dt);
+  // This frame's stride, carried on round every corner it reaches.
+  float stride = std::min(std::max(speed, 0.0f) * dt, left);
+  const glm::vec3 start = o.position();
+  glm::vec3 dir(0.0f);
+  while (stride > 0.0f && !way_.empty()) {
+    const glm::vec3 toGo = flat(way_.front() - o.position());
+    const float dist = glm::length(toGo);
+    if (dist > 1e-6f) dir = toGo / dist;
+    if (dist > stride || way_.size() == 1) {
+      o.translate(dir * std::min(stride, dist));
+      break;
+    }
+    o.translate(toGo);
+    stride -= dist;
+    way_.erase(way_.begin());
+  }
+  if (glm::length(dir) < 1e-6f) return;
+  velocity_ = flat(o.position() - start) / dt;
 
   // Turn about the vertical towards the walking direction, the shorter way round.
   const float current = heading(flat(o.forward()));

@@ -1,10 +1,12 @@
-// Navigation agent: walks its object towards a destination in a straight line on the floor
-// plane, turning it to face the way it walks. The level's walkways are open floor, so there is no
-// path search; the game only needs a destination, a stopping distance and the distance left.
-// Moves by game time in the per-frame step, so a time scale of 0 holds it still.
+// Navigation agent: walks its object towards a destination on the floor plane, turning it to face
+// the way it walks. The way is asked of the world's navigation service once, when the destination
+// is given: a straight line over open floor, else from corner to corner round the obstacles in
+// between (platform/navigation.h). Moves by game time in the per-frame step, so a time scale of 0
+// holds it still.
 #pragma once
 
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/object.h"
 
@@ -25,8 +27,11 @@ class NavAgent : public Component {
   bool hasPath() const { return hasPath_; }
   // Forgets the destination; remainingDistance() becomes 0.
   void resetPath();
-  // Distance on the floor plane from the object to the destination; 0 without a destination.
+  // Distance on the floor plane from the object along its way to the destination; 0 without a
+  // destination.
   float remainingDistance() const;
+  // The corners still to pass and then the destination, in order.
+  const std::vector<glm::vec3>& way() const { return way_; }
   // World velocity of the last frame's move (zero while standing).
   glm::vec3 velocity() const { return velocity_; }
 
@@ -36,6 +41,7 @@ class NavAgent : public Component {
 
  private:
   glm::vec3 destination_{0.0f};
+  std::vector<glm::vec3> way_;
   glm::vec3 velocity_{0.0f};
   bool hasPath_ = false;
 };

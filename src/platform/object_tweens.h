@@ -19,5 +19,9 @@ Tween tweenLocalRotation(GameObject& object, glm::vec3 toEulerDegrees, float dur
 // Moves the object's world position along a path starting where it stands.
 Tween tweenPath(GameObject& object, std::vector<glm::vec3> waypoints, float duration,
                 PathType type = PathType::CatmullRom, int resolution = 10);
+// A walk on the floor to `to` in `duration`: tweenPosition when nothing stands in the way, else
+// round the obstacles on the way the world's navigation finds for it now (platform/navigation.h),
+// at an even pace, the object turning about the vertical to face the leg it walks.
+Tween tweenWalk(GameObject& object, glm::vec3 to, float duration);
 
 }  // namespace engine

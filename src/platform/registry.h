@@ -71,6 +71,11 @@ class LayoutCheck {
  public:
   virtual ~LayoutCheck() = default;
   virtual void problem(const std::string& field, const std::string& message) = 0;
+  // A problem of another object that the check found (a pad its layout check reaches), reported
+  // under that object's path.
+  virtual void problemAt(const GameObject& object, const std::string& field, const std::string& message) {
+    problem(field, object.path() + ": " + message);
+  }
 };
 
 struct KindInfo {

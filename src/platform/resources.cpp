@@ -580,8 +580,9 @@ class LayoutChecker : public LayoutCheck {
     for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
   }
 
-  void problem(const std::string& field, const std::string& message) override {
-    issues_.push_back({file_, object_->path(), field.empty() ? kind_->name : kind_->name + "." + field, message});
+  void problem(const std::string& field, const std::string& message) override { problemAt(*object_, field, message); }
+  void problemAt(const GameObject& object, const std::string& field, const std::string& message) override {
+    issues_.push_back({file_, object.path(), field.empty() ? kind_->name : kind_->name + "." + field, message});
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/files.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -37,6 +38,7 @@ World::World(WorldConfig config)
                                      config_.storage ? *config_.storage : posixStorage())),
       registry_(std::make_unique<ComponentRegistry>()),
       physics_(std::make_unique<Physics>(*this)),
+      navigation_(std::make_unique<Navigation>()),
       ui_(std::make_unique<Ui>(*this)),
       sceneRoot_(std::make_unique<GameObject>(*this, "")),
       shelf_(std::make_unique<GameObject>(*this, "")) {

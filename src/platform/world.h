@@ -42,6 +42,7 @@
 namespace engine {
 
 class ComponentRegistry;
+class Navigation;
 class Physics;
 class Resources;
 class Ui;
@@ -152,6 +153,8 @@ class World {
   void setRecorder(InputRecorder* recorder);
   TweenEngine& tweens() { return tweens_; }
   Physics& physics() { return *physics_; }
+  // Ways round the obstacles on the floor (platform/navigation.h).
+  Navigation& navigation() { return *navigation_; }
   Ui& ui() { return *ui_; }
   Haptics& haptics() { return haptics_; }
   Audio& audio() { return audio_; }
@@ -232,6 +235,7 @@ class World {
   std::unique_ptr<ComponentRegistry> registry_;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Navigation> navigation_;
   std::unique_ptr<Ui> ui_;
   std::unique_ptr<GameObject> sceneRoot_;
   std::unique_ptr<GameObject> shelf_;

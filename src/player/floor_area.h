@@ -8,10 +8,13 @@
 // freely.
 #pragma once
 
+#include <array>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
 
 #include "platform/game_static.h"
+#include "platform/navigation.h"
 #include "platform/registry.h"
 
 namespace game {
@@ -27,6 +30,15 @@ class FloorArea : public engine::Component {
   void onCreate() override { areas.push_back(this); }
   ~FloorArea() override;
 
+  // The level checker's test of a level under `root` whose player starts at `start`: every pay
+  // pad, fuel station, shop stand, departure zone, money pile, check-in counter and bin (by its
+  // trigger's centre), and every one of `spots`, lies outside every block and is joined to the
+  // start by floor the player can walk (the floor areas less the grown blocks, on a 0.2 m grid).
+  // Blocks count whether or not what holds them is built yet, unless their own object is off.
+  // Each problem is reported at the object it concerns; the places found reachable are returned.
+  static std::vector<const engine::GameObject*> CheckReach(const engine::GameObject& root, glm::vec3 start,
+                         const std::vector<const engine::GameObject*>& spots, engine::LayoutCheck& out);
+
   static void Register(engine::ComponentRegistry& r) {
     r.add<FloorArea>("FloorArea").field("margin", &FloorArea::margin);
   }
@@ -37,14 +49,20 @@ class FloorArea : public engine::Component {
   static inline engine::GameStatic<std::vector<FloorArea*>> areas;  // the created ones, until destroyed
 };
 
-class FloorBlock : public engine::Component {
+// Every created block also stands in the world's navigation while switched on, so walkers go
+// round it (platform/navigation.h).
+class FloorBlock : public engine::Component, public engine::NavObstacle {
  public:
   float margin = 0.3f;  // grown by this on every side, in world units: the character's half width
 
   bool Contains(glm::vec3 world) const;
   static bool Blocked(glm::vec3 world);
+  // The grown box's corners on the floor (world x, z), in order round it, however it is switched.
+  std::array<glm::vec2, 4> Outline() const;
+  bool navOutline(std::array<glm::vec2, 4>& corners) const override;
 
-  void onCreate() override { blocks.push_back(this); }
+  void onCreate() override;
+  void onDestroyed() override;
   ~FloorBlock() override;
 
   static void Register(engine::ComponentRegistry& r) {
@@ -53,6 +71,7 @@ class FloorBlock : public engine::Component {
 
  private:
   static inline engine::GameStatic<std::vector<FloorBlock*>> blocks;  // the created ones, until destroyed
+  engine::Navigation* navigation = nullptr;  // where it stands, once created
 };
 
 }  // namespace game

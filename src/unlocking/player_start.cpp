@@ -1,6 +1,7 @@
 #include "unlocking/player_start.h"
 
 #include "core/game_context.h"
+#include "player/floor_area.h"
 #include "unlocking/new_trigger.h"
 
 namespace game {
@@ -33,7 +34,16 @@ void PlayerStart::onCreate() {
 }
 
 void PlayerStart::Register(engine::ComponentRegistry& r) {
-  r.add<PlayerStart>("PlayerStart").field("spots", &PlayerStart::spots);
+  r.add<PlayerStart>("PlayerStart")
+      .field("spots", &PlayerStart::spots)
+      .check([](const PlayerStart& p, engine::LayoutCheck& out) {
+        // Every pad, station and stand of the level, and every spot, can be walked to from here.
+        const engine::GameObject* root = &p.gameObject();
+        while (root->parent() && !root->parent()->name().empty()) root = root->parent();  // up to the level's root
+        std::vector<const engine::GameObject*> spots;
+        for (const auto& s : p.spots) spots.push_back(s.get());
+        FloorArea::CheckReach(*root, p.gameObject().position(), spots, out);
+      });
 }
 
 }  // namespace game

@@ -505,26 +505,42 @@ TEST_F(PlayerFixture, the_player_walks_to_the_floors_edge_and_along_it_but_never
   EXPECT_LE(root().position().x, floor.z - margin + 1e-4f);
 }
 
-// The set's blocks in the shipped level: the departures board stops the player where a person
-// could not walk, and the walk slides along it.
-TEST_F(PlayerFixture, the_board_stops_the_walk_which_slides_along_it) {
+// The set's blocks in the shipped level: the hall's wall, a bench, the departures board and a
+// shop's kiosk stop the player where a person could not walk, and the walk slides along them;
+// the hall's doors let the player through to the next airport's gate.
+TEST_F(PlayerFixture, the_sets_blocks_stop_the_walk_which_slides_along_them) {
   begin();
   engine::GameObject& level = *M_Main::main->level->Instance();
+  struct Case {
+    const char* block;  // under the wing; empty: the doors, where nothing stops the walk
+    glm::vec2 from;     // wing-local, in front of it (hall side); the walk goes to -z
+  };
+  const Case cases[] = {{"Set/Blocks/WallL", {-3.0f, -3.0f}}, {"Set/Blocks/WallR", {1.1f, -3.0f}},
+                        {"Set/Blocks/BenchL", {-6.0f, -2.0f}}, {"Set/Board/Block", {-7.9f, -1.5f}},
+                        {"Shops/Manager/Kiosk/Block", {-3.5f, 2.0f}}, {"", {0.0f, -3.0f}}};
   for (const char* wing : {"Airport/Wing0", "Airport/Wing1", "Airport/Wing2"}) {
-    SCOPED_TRACE(wing);
-    // Walking at the board from in front stops short of it...
-    const engine::GameObject& board = *level.find(std::string(wing) + "/Set/Board");
-    const FloorBlock& block = *board.find("Block")->getComponent<FloorBlock>();
-    EXPECT_TRUE(block.Contains(board.position()));
-    const glm::vec3 from = board.position() + glm::vec3(0.0f, 0.0f, -3.0f);
-    glm::vec3 p = from;
-    for (int i = 0; i < 200; ++i) p = FloorArea::Walk(p, {0.0f, 0.0f, 0.05f});
-    EXPECT_FALSE(block.Contains(p));
-    EXPECT_GT(p.z, from.z + 1.5f) << "walked up to it";
-    EXPECT_LT(p.z, board.position().z - 0.3f);
-    // ...and pushing on diagonally slides along it.
-    const glm::vec3 at = p;
-    for (int i = 0; i < 20; ++i) p = FloorArea::Walk(p, {0.05f, 0.0f, 0.05f});
-    EXPECT_GT(p.x, at.x + 0.5f);
+    engine::GameObject& w = *level.find(wing);
+    w.find("Shops/Manager")->setActive(true);  // its kiosk stands once the shop is built
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(wing) + " " + (*c.block ? c.block : "the doors"));
+      const glm::vec3 from = w.position() + glm::vec3(c.from.x, 0.0f, c.from.y);
+      glm::vec3 p = from;
+      for (int i = 0; i < 120; ++i) p = FloorArea::Walk(p, {0.0f, 0.0f, -0.05f});
+      if (!*c.block) {
+        EXPECT_NEAR(p.z, from.z - 6.0f, 1e-3f) << "through the doors";
+        continue;
+      }
+      const engine::GameObject& o = *w.find(c.block);
+      const FloorBlock& block = *o.getComponent<FloorBlock>();
+      EXPECT_TRUE(block.Contains(o.position()));
+      // Walked right up to it, and stopped short of it...
+      EXPECT_FALSE(block.Contains(p));
+      EXPECT_NEAR(p.z, o.position().z + o.lossyScale().z * 0.5f + block.margin, 0.06f);
+      // ...and pushing on diagonally slides along it.
+      const glm::vec3 at = p;
+      for (int i = 0; i < 20; ++i) p = FloorArea::Walk(p, {0.05f, 0.0f, -0.05f});
+      EXPECT_GT(p.x, at.x + 0.5f);
+      EXPECT_NEAR(p.z, at.z, 1e-4f);
+    }
   }
 }
