@@ -76,6 +76,13 @@ fs::path resourcesWithWings(int copies) {
   std::ifstream(from / "templates" / "Level1.json") >> level;
   for (auto& root : level["objects"])
     for (auto& part : root["children"]) {
+      // The floor grows with the copies, so every wing stands on floor the player can walk to
+      // (the level checker refuses a pad off the floor).
+      if (part.value("name", "") == "Floor") {
+        const float more = 32.0f * static_cast<float>(std::max(copies - 3, 0));
+        part["position"][0] = part["position"][0].get<float>() + more * 0.5f;
+        part["scale"][0] = part["scale"][0].get<float>() + more;
+      }
       if (part.value("name", "") != "Airport") continue;
       nlohmann::json wings = nlohmann::json::array();
       std::vector<std::string> names;
