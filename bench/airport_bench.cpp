@@ -121,10 +121,16 @@ void BM_BuiltAirportFrame(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
+  // Every zone is paid, the way on included: a bot that went on through GO would time the next
+  // airport's empty start instead.
+  bot.goesOn = false;
   bot.attach(*world);
+  const auto* airport = game::M_Main::main->level->Instance();
   // Two minutes of play first, so that planes are in the air and piles are full. The frames
   // measured are the game's alone: the bot's scene reading is not part of them.
   for (int i = 0; i < 2 * 60 * 60; ++i) world->step();
+  if (game::M_Main::main->level->Instance() != airport)
+    state.SkipWithError("the level changed during the two minutes of play: the built airport is gone");
   state.counters["objects"] = static_cast<double>(bot.report()["objects"].back()[1].get<int>());
   world->setInputSource(nullptr);
   for (auto _ : state) world->step();
