@@ -50,12 +50,16 @@ expand() {
 }
 game=$(expand "$cores")
 all=$(expand "$online")
-for c in $game; do
-  if ! echo "$all" | grep -qx "$c"; then
-    echo "stand-in: core $c is not online here (online: $online); set STAND_IN_CORES" >&2
-    exit 2
-  fi
-done
+# Refuses a core of list $1 this machine does not have; $2 says which setting to change.
+require_online() {
+  for c in $1; do
+    if ! echo "$all" | grep -qx "$c"; then
+      echo "stand-in: core $c is not online here (online: $online); set $2" >&2
+      exit 2
+    fi
+  done
+}
+require_online "$game" STAND_IN_CORES
 others=$(echo "$all" | grep -vxF "$game" | paste -sd, -)
 
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2
@@ -75,12 +79,7 @@ if [ -n "${STAND_IN_DISPLAY:-}" ]; then
   if [ -n "${STAND_IN_X_CORES:-}" ]; then
     xcores="$STAND_IN_X_CORES"
     xlist=$(expand "$xcores")
-    for c in $xlist; do
-      if ! echo "$all" | grep -qx "$c"; then
-        echo "stand-in: core $c of STAND_IN_X_CORES is not online here (online: $online)" >&2
-        exit 2
-      fi
-    done
+    require_online "$xlist" STAND_IN_X_CORES
   elif [ "$two_cores" = 1 ] || [ -z "$others" ]; then
     xcores="$cores"
   else
