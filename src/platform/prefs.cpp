@@ -104,7 +104,7 @@ Repeats repeatedKeys(std::string_view text) {
   };
   Repeats out;
   try {
-    (void)nlohmann::json::parse(text, callback, false);
+    [[maybe_unused]] const auto parsed = nlohmann::json::parse(text, callback, false);
   } catch (const std::exception&) {
     return out;  // the text parsed once already; this is only a guard
   }

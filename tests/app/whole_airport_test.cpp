@@ -213,6 +213,9 @@ struct Stretch {
   const char* goesOnTo = "";
 };
 
+// Names a stretch in test listings, in place of its bytes.
+void PrintTo(const Stretch& s, std::ostream* out) { *out << s.level << " " << s.name; }
+
 class WholeAirportByStretch : public WholeAirport, public ::testing::WithParamInterface<Stretch> {};
 
 TEST_P(WholeAirportByStretch, plays_on_from_where_the_last_one_saved) {

@@ -33,7 +33,9 @@ TEST(IdleIncome, two_hours_away_pay_at_most_ten_minutes_of_play_at_that_stage) {
   for (const Stretch s : {Stretch{""}, Stretch{"ori2"}, Stretch{"ori4"}}) {
     SCOPED_TRACE(*s.from ? s.from : "fresh install");
     test_support::ScratchFolder scratch;
-    if (*s.from) ASSERT_TRUE(test_support::startFromSavedState("Level1", s.from, scratch.path()));
+    if (*s.from) {
+      ASSERT_TRUE(test_support::startFromSavedState("Level1", s.from, scratch.path()));
+    }
     app::Autoplay bot;
     std::string error;
     auto world = test_support::startWithBot(bot, scratch.path(), error, static_cast<float>(kFps));
@@ -58,7 +60,9 @@ TEST(IdleIncome, two_hours_away_pay_at_most_ten_minutes_of_play_at_that_stage) {
       helped += offers[static_cast<std::size_t>(m)] > 0;
       EXPECT_LE(offers[static_cast<std::size_t>(m)], play) << "minute " << m << " of the stretch";
       // And worth coming back for: at least a twentieth of it.
-      if (offers[static_cast<std::size_t>(m)] > 0) EXPECT_GE(offers[static_cast<std::size_t>(m)] * 20, play) << "minute " << m;
+      if (offers[static_cast<std::size_t>(m)] > 0) {
+        EXPECT_GE(offers[static_cast<std::size_t>(m)] * 20, play) << "minute " << m;
+      }
     }
     M_Coin::listener = nullptr;
     world.reset();
