@@ -142,13 +142,22 @@ nlohmann::json runFigures(const nlohmann::json& report) {
           {"unspent_coins", unspent}};
 }
 
+namespace {
+
+// A run's pacing figures: the report's own, or worked out from its events.
+nlohmann::json figuresOf(const BalanceRun& run) {
+  return run.report.contains("pacing") ? run.report["pacing"] : pacingFigures(run.report);
+}
+
+}  // namespace
+
 std::string pacingTable(const std::vector<BalanceRun>& runs) {
   std::ostringstream s;
   s << "| run | first hire | wing 1 opens | wing 2 opens | whole airport | longest gap (from) "
        "| longest gap, first 30 min | fewest rewards in 5 min | coins unspent |\n"
     << "|---|---|---|---|---|---|---|---|---|\n";
   for (const auto& run : runs) {
-    const auto f = run.report.contains("pacing") ? run.report["pacing"] : pacingFigures(run.report);
+    const auto f = figuresOf(run);
     s << "| " << run.label << " | " << pacingCells(f) << " | " << orDash(f["unspent_coins"]) << " |\n";
   }
   return s.str();
@@ -160,7 +169,7 @@ std::string airportTable(const std::vector<BalanceRun>& runs) {
        "| longest gap, first 30 min | fewest rewards in 5 min | every upgrade bought |\n"
     << "|---|---|---|---|---|---|---|---|---|---|\n";
   for (const auto& run : runs) {
-    const auto f = run.report.contains("pacing") ? run.report["pacing"] : pacingFigures(run.report);
+    const auto f = figuresOf(run);
     for (const auto& a : f.value("airports", nlohmann::json::array())) {
       s << "| " << run.label << " | " << a.value("level", 0) << " " << a.value("template", std::string()) << " | "
         << pacingCells(a) << " | " << (a.value("all_upgrades_bought", false) ? "yes" : "no") << " |\n";

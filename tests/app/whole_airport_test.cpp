@@ -218,6 +218,8 @@ void PrintTo(const Stretch& s, std::ostream* out) { *out << s.level << " " << s.
 
 class WholeAirportByStretch : public WholeAirport, public ::testing::WithParamInterface<Stretch> {};
 
+std::string stretchName(const ::testing::TestParamInfo<Stretch>& info) { return info.param.name; }
+
 TEST_P(WholeAirportByStretch, plays_on_from_where_the_last_one_saved) {
   const Stretch& s = GetParam();
   const fs::path data = dir / "data";
@@ -263,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(Level1, WholeAirportByStretch,
                                            Stretch{"wing1", "ori2", "ori4", 26.0, {"0", "1"}},
                                            Stretch{"wing2", "ori4", "addPlane12", 26.0, {"0", "1", "2"}},
                                            Stretch{"next_airport", "addPlane12", "", 28.0, {"0", "1", "2"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         stretchName);
 
 // The other two airports stretch by stretch, each from the start GO leaves it at (the saved
 // states airport2 and airport3, taken on from the last stretch of the airport before) to GO
@@ -276,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(Level2, WholeAirportByStretch,
                                            Stretch{"wing1", "ori2", "ori4", 30.0, {"0", "1"}, "Level2"},
                                            Stretch{"wing2", "ori4", "addPlane15", 44.0, {"0", "1", "2"}, "Level2"},
                                            Stretch{"next_airport", "addPlane15", "", 12.0, {"0", "1", "2"}, "Level2", "Level3"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         stretchName);
 INSTANTIATE_TEST_SUITE_P(Level3, WholeAirportByStretch,
                          ::testing::Values(Stretch{"wing0", "airport3", "ori2", 16.0, {"0"}, "Level3"},
                                            Stretch{"wing1", "ori2", "ori4", 32.0, {"0", "1"}, "Level3"},
                                            Stretch{"wing2", "ori4", "addPlane12", 32.0, {"0", "1", "2"}, "Level3"},
                                            Stretch{"next_airport", "addPlane12", "", 21.0, {"0", "1", "2"}, "Level3", "Level2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         stretchName);
 
 }  // namespace
